@@ -1,0 +1,89 @@
+# Shared steps of scripts/run and scripts/test: packages, build, and the private Wine rig
+# (a zh_CN locale, an Xvfb display when needed, a win32 prefix with a CJK font mapping).
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+PACKAGES="cmake make g++ googletest python3 locales g++-mingw-w64-i686-posix
+  wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei"
+BUILD=$ROOT/build
+RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
+
+say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
+
+ensure_packages() {
+  local missing=() p
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "Installing: ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null
+  apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
+}
+
+build_all() {
+  say "Building (MinGW i686) into build/"
+  [ -f "$BUILD/CMakeCache.txt" ] ||
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" -j"$(nproc)"
+}
+
+build_native() {
+  say "Building the pure modules natively with sanitizers into build/native/"
+  [ -f "$BUILD/native/CMakeCache.txt" ] ||
+    cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$BUILD/native" -j"$(nproc)"
+}
+
+# Starts Xvfb on a free display chosen by the server itself, so parallel rigs never collide.
+start_xvfb() {
+  local screen=${1:-1366x768x24} fifo
+  fifo=$(mktemp -u) && mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -wr 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local n
+  read -r -t 10 n <"$fifo" || { rm -f "$fifo"; say "Xvfb did not start"; return 1; }
+  rm -f "$fifo"
+  export DISPLAY=:$n
+  echo "$DISPLAY" >"$RIG/display"
+}
+
+ensure_prefix() {
+  mkdir -p "$RIG/home" "$LOCPATH"
+  [ -d "$LOCPATH/zh_CN.UTF-8" ] || localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 ||
+    [ -d "$LOCPATH/zh_CN.UTF-8" ]
+  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$RIG_STAMP" ]; then
+    return 0
+  fi
+  say "Creating the Wine prefix in .rig/pfx (once)"
+  rm -rf "$WINEPREFIX"
+  wineboot -i </dev/null >/dev/null 2>&1
+  local face
+  for face in '微软雅黑' 'Microsoft YaHei'; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f \
+      </dev/null >/dev/null 2>&1
+  done
+  wineserver -w
+  echo "$RIG_STAMP" >"$WINEPREFIX/.rig-stamp"
+}
+
+# Wine's services and desktop are started here, with no inherited pipes, so that no test
+# ends up waiting on a helper process that Wine starts on first use.
+start_wine() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1
+  wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  sleep 0.5
+}
+
+stop_rig() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  rm -f "$RIG/display"
+}

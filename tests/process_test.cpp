@@ -1,0 +1,209 @@
+// The process utilities against real processes: a waiting fixture copied under QQ-like names.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process/process.h"
+#include "process/scoped_handle.h"
+
+namespace {
+
+std::string OwnFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path);
+  return s.substr(0, s.rfind('\\'));
+}
+
+std::string ScratchFolder() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string dir = std::string(temp) + "process_test_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+// A copy of the idle fixture running as <folder>\<name>; ended when it goes out of scope.
+class Child {
+ public:
+  Child(const std::string& subfolder, const std::string& name) {
+    const std::string folder = ScratchFolder() + "\\" + subfolder;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    path_ = folder + "\\" + name;
+    CopyFileA((OwnFolder() + "\\idle_fixture.exe").c_str(), path_.c_str(), FALSE);
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + path_ + "\"";
+    if (CreateProcessA(path_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &si, &pi)) {
+      process_.Reset(pi.hProcess);
+      CloseHandle(pi.hThread);
+      id_ = pi.dwProcessId;
+      WaitUntilLoaded();
+    }
+  }
+  ~Child() {
+    if (process_) {
+      TerminateProcess(process_.Get(), 1);
+      WaitForSingleObject(process_.Get(), 5000);
+    }
+  }
+  ProcessId Id() const { return id_; }
+  HANDLE Handle() const { return process_.Get(); }
+  const std::string& Path() const { return path_; }
+  void Forget() { process_.Reset(); }
+
+ private:
+  // A new process lists its modules only once the loader has run in it.
+  void WaitUntilLoaded() const {
+    for (int i = 0; i < 500; ++i) {
+      ScopedSnapshot modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id_));
+      MODULEENTRY32 m;
+      m.dwSize = sizeof(m);
+      if (modules && Module32First(modules.Get(), &m)) return;
+      Sleep(10);
+    }
+  }
+
+  std::string path_;
+  ScopedHandle process_;
+  ProcessId id_ = 0;
+};
+
+// Wine keeps an ended process's object for a moment after its last handle is closed.
+void WaitUntilReleased(ProcessId id) {
+  for (int i = 0; i < 500; ++i) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!h) return;
+    CloseHandle(h);
+    Sleep(10);
+  }
+}
+
+TEST(ProcessLookup, CaseAndWholeNameRules) {
+  ASSERT_FALSE(ProcessExists("QQ.exe", false)) << "a QQ.exe is already running";
+  struct Case {
+    const char* running;
+    const char* asked;
+    bool caseSensitive;
+    bool found;
+  } cases[] = {
+      {"QQ.exe", "QQ.exe", false, true},
+      {"qq.EXE", "QQ.exe", false, true},
+      {"QQ.EXE", "QQ.exe", false, true},
+      {"qq.exe", "QQ.exe", false, true},
+      {"QQ.exe", "QQ.exe", true, true},
+      {"qq.EXE", "QQ.exe", true, false},
+      {"QQ.exe.bak", "QQ.exe", false, false},
+      {"xQQ.exe", "QQ.exe", false, false},
+      {"QQ.exe", "Q.exe", false, false},
+      {"QQ.exe", "", false, false},
+      {"腾讯QQ.exe", "腾讯qq.EXE", false, true},
+      {"腾讯QQ.exe", "腾讯qq.EXE", true, false},
+      {"ＱＱ.exe", "ｑｑ.exe", false, false},  // full-width letters are not folded
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    // A folder per row: a copy over an existing file would keep that file's letter case.
+    Child child("rules" + std::to_string(row++), c.running);
+    ASSERT_NE(child.Id(), 0u) << "could not start " << c.running;
+    EXPECT_EQ(ProcessExists(c.asked, c.caseSensitive), c.found) << c.running << " / " << c.asked;
+    EXPECT_EQ(FindProcessId(c.asked, c.caseSensitive), c.found ? child.Id() : 0u)
+        << c.running << " / " << c.asked;
+  }
+}
+
+TEST(ProcessLookup, FirstListedProcessWins) {
+  Child a("a", "QQ.exe"), b("b", "qq.EXE"), c("c", "QQ.exe");
+  ASSERT_TRUE(a.Id() && b.Id() && c.Id());
+
+  // The order in which the system lists them, read independently.
+  std::vector<ProcessId> listed;
+  ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 e;
+  e.dwSize = sizeof(e);
+  for (BOOL ok = Process32First(snapshot.Get(), &e); ok; ok = Process32Next(snapshot.Get(), &e)) {
+    if (lstrcmpiA(e.szExeFile, "QQ.exe") == 0) listed.push_back(e.th32ProcessID);
+  }
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(FindProcessId("QQ.exe", false), listed.front());
+  EXPECT_EQ(FindProcessId("QQ.exe", true), listed.front() == b.Id() ? listed[1] : listed.front());
+}
+
+TEST(ProcessEnd, EndsTheProcessWithExitCodeZero) {
+  Child child("end", "QQ.exe");
+  ASSERT_NE(child.Id(), 0u);
+  EXPECT_TRUE(TerminateProcessById(FindProcessId("QQ.exe", false), 1));
+  ASSERT_EQ(WaitForSingleObject(child.Handle(), 5000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(child.Handle(), &code);
+  EXPECT_EQ(code, 0u);
+
+  const ProcessId ended = child.Id();
+  child.Forget();  // the last handle goes, and with it the process
+  WaitUntilReleased(ended);
+  EXPECT_FALSE(TerminateProcessById(ended, 1));
+  EXPECT_FALSE(ProcessExists("QQ.exe", false));
+}
+
+TEST(ProcessEnd, IdZeroEndsNothing) {
+  Child child("zero", "QQ.exe");
+  EXPECT_FALSE(TerminateProcessById(0, 1));
+  EXPECT_EQ(WaitForSingleObject(child.Handle(), 200), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(GetOwnProcessId(), GetCurrentProcessId());
+}
+
+TEST(ModulePath, SystemOwnAndOtherProcesses) {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string folder = GetSystemFolder();
+  EXPECT_EQ(folder, std::string(system) + "\\");
+  EXPECT_EQ(GetProcessModulePath(4), folder);
+  ASSERT_GE(folder.size(), 2u);
+  EXPECT_NE(folder[folder.size() - 2], '\\');
+
+  char own[MAX_PATH];
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  EXPECT_EQ(GetProcessModulePath(0), own);
+
+  Child child("中文目录", "QQ.exe");
+  ASSERT_NE(child.Id(), 0u);
+  EXPECT_EQ(GetProcessModulePath(child.Id()), child.Path());
+
+  const ProcessId ended = child.Id();
+  TerminateProcess(child.Handle(), 0);
+  WaitForSingleObject(child.Handle(), 5000);
+  child.Forget();
+  WaitUntilReleased(ended);
+  EXPECT_EQ(GetProcessModulePath(ended), "");
+}
+
+TEST(ProcessUtilities, RepeatedCallsLeaveNoHandleOpen) {
+  Child running("leak", "QQ.exe");
+  Child ended("leak2", "QQ.exe.bak");
+  ASSERT_TRUE(running.Id() && ended.Id());
+  TerminateProcess(ended.Handle(), 0);
+  WaitForSingleObject(ended.Handle(), 5000);  // still open here, so OpenProcess succeeds on it
+
+  DWORD before = 0, after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  for (int i = 0; i < 1000; ++i) {
+    ProcessExists("QQ.exe", false);
+    ProcessExists("nothing.exe", true);
+    FindProcessId("QQ.exe", false);
+    GetProcessModulePath(running.Id());
+    GetProcessModulePath(4);
+    GetSystemFolder();
+    TerminateProcessById(ended.Id(), 1);
+    TerminateProcessById(0, 1);
+  }
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
