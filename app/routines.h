@@ -1,0 +1,43 @@
+// The program's routines and event handlers, by the file that defines them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// program_entry.cpp
+int ProgramEntry();
+void InitGlobals();
+int StartupRoutine();
+void FreeGlobalsAtExit();
+
+// window_handlers.cpp: press events get (position, key flags) and ignore them
+void OnTitleMouseDown(std::uint32_t position, std::uint32_t keyFlags);
+void OnPictureMouseDown(std::uint32_t position, std::uint32_t keyFlags);
+void OnCloseClicked();
+
+// locate_qq_folder.cpp
+void OnMainWindowCreated();
+void OnPathLabelMouseDown(std::uint32_t position, std::uint32_t keyFlags);
+std::string FolderPicker(const std::string& title);
+
+// companion_check.cpp
+void CheckCompanionFiles();
+
+// message_box.cpp: "Message.dll"'s routine, looked up at its first call; fatal when missing.
+int MessageBox_Show(const char* title, const char* message, const char* detail, int a, int b,
+                    int c);
+
+// remove_ads_command.cpp
+void OnRemoveAdsClicked();
+
+// folder_tasks.cpp
+void RemoveAdvertisementFolder();
+void RemoveQqShowFolder();
+
+// strip_ad_bundle.cpp
+void StripAdBundle();
+
+// file_routines.cpp
+bool DeleteFolderTree(std::string_view path);
+bool WriteEmptyFile(std::string_view path);
