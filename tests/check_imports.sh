@@ -2,6 +2,7 @@
 # Every program and library of the build is a 32-bit PE file that imports only the system's
 # own DLLs (or, for the program, our companion "Message.dll" at run time, which is not imported).
 set -u
+export LC_ALL=C  # objdump speaks the locale's language otherwise
 build=$1
 bad=0
 count=0
