@@ -22,8 +22,8 @@ std::string RoamingAppDataFolder() {
 
 std::string QqUserDataFolder() {
   std::string value(kIniValueSize, '\0');
-  const DWORD length = GetPrivateProfileStringA("UserDataSet", "UserDataSavePath", "",
-                                                value.data(), kIniValueSize, kUserDataIni);
+  const DWORD length = GetPrivateProfileStringA("UserDataSet", "UserDataSavePath", "", value.data(),
+                                                kIniValueSize, kUserDataIni);
   value.resize(length);
   return value;
 }

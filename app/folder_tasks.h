@@ -9,8 +9,8 @@
 #include "kit/properties.h"
 
 struct FolderTaskRow {
-  kit::ControlId option;     // the check box whose caption colour shows the run
-  std::string (*baseFolder)();  // empty when there is none
+  kit::ControlId option;          // the check box whose caption colour shows the run
+  std::string (*baseFolder)();    // empty when there is none
   std::string_view relativePath;  // joined to the base as it stands
 };
 

@@ -19,7 +19,7 @@ std::string FixtureFolder() { return OwnFolder() + "\\scratch"; }
 
 struct DeleteCase {
   const char* name;
-  Layout before;  // under the scratch root; the folder handed over is "tree"
+  Layout before;       // under the scratch root; the folder handed over is "tree"
   const char* prefix;  // put before the folder's path
   bool removed;
   Layout after;
@@ -86,8 +86,9 @@ TEST(DeleteFolderTree, RefusesEmptyPathsAndDriveRoots) {
   }
 }
 
-// The fixture's tree holds two links to a folder outside it, one a level down and relative. Wine cannot remove a link to a folder that has files (it fails), so only the
-// survival of what the links point to is asserted, not the links' removal.
+// The fixture's tree holds two links to a folder outside it, one a level down and relative. Wine
+// cannot remove a link to a folder that has files (it fails), so only the survival of what the
+// links point to is asserted, not the links' removal.
 TEST(DeleteFolderTree, NeverFollowsALinkInsideTheTree) {
   const std::string fixture = FixtureFolder();
   const DWORD link = GetFileAttributesA((fixture + "\\tree\\folder-link").c_str());

@@ -80,8 +80,7 @@ class RegistryValue {
     DWORD size = sizeof(saved_);
     had_ = RegQueryValueExA(key_.Get(), name, nullptr, &type_, saved_, &size) == ERROR_SUCCESS;
     size_ = size;
-    RegSetValueExA(key_.Get(), name, 0, REG_EXPAND_SZ,
-                   reinterpret_cast<const BYTE*>(value.c_str()),
+    RegSetValueExA(key_.Get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
   }
   ~RegistryValue() {
@@ -136,8 +135,8 @@ const Member kMembers[] = {
     {"Task1", RemoveAdvertisementFolder, 选择框EX1, 选择框EX2, "com.tencent.advertisement",
      Base::kAppData},
     {"Task2", RemoveQqShowFolder, 选择框EX2, 选择框EX1, "com.tencent.qqshow", Base::kIniValue},
-    {"Task2IniValueEndsInBackslash", RemoveQqShowFolder, 选择框EX2, 选择框EX1,
-     "com.tencent.qqshow", Base::kIniValueEndingInBackslash},
+    {"Task2IniValueEndsInBackslash", RemoveQqShowFolder, 选择框EX2, 选择框EX1, "com.tencent.qqshow",
+     Base::kIniValueEndingInBackslash},
 };
 
 // Layouts under the folder that holds "Misc" (the target's grandparent); "@" is the target.
@@ -159,8 +158,7 @@ const Case kCases[] = {
     {"NoFolderButItsParent", {"d Misc"}, {"d Misc", "e Misc\\@"}, kGreen},
     {"ParentMissing", {}, {}, kPinkRed},
     {"SecondRunChangesNothing", {"d Misc", "e Misc\\@"}, {"d Misc", "e Misc\\@"}, kGreen},
-    {"WritableFileIsCutAndMadeReadOnly", {"d Misc", "f Misc\\@"}, {"d Misc", "e Misc\\@"},
-     kGreen},
+    {"WritableFileIsCutAndMadeReadOnly", {"d Misc", "f Misc\\@"}, {"d Misc", "e Misc\\@"}, kGreen},
     // The folder left at the target also gets the read-only attribute, which Wine does not
     // keep on folders, so it cannot be seen here.
     {"ReadOnlyFileInsideKeepsTheFolder",
@@ -177,8 +175,9 @@ class FolderReplacement : public testing::TestWithParam<std::tuple<Member, Case>
 TEST_P(FolderReplacement, LeavesTheTargetAndTellsTheTruth) {
   const auto& [member, c] = GetParam();
   IniFile ini;
-  const TempFolder scratch("folder_tasks_\xCC\xDA\xD1\xB6");  // 腾讯 in GBK
-  std::string holder;  // the folder that holds "Misc"
+  const TempFolder scratch("folder_tasks_腾讯");
+  // The folder that holds "Misc", the target's parent.
+  std::string holder;
   if (member.base == Base::kAppData) {
     holder = AppDataFolder() + "\\Tencent\\QQ";
   } else {
@@ -248,9 +247,10 @@ TEST_P(EmptyIniBase, TouchesNothingAndEndsPinkRed) {
   IniFile ini;
   const TempFolder scratch("folder_tasks_empty");
   const std::string base = scratch.Path() + "\\base";
-  Plant(scratch.Path(), {"d cwd", "d base", "d base\\All Users", "d base\\All Users\\QQ",
-                         "d base\\All Users\\QQ\\Misc", "d base\\All Users\\QQ\\Misc\\com.tencent.qqshow",
-                         "f base\\All Users\\QQ\\Misc\\com.tencent.qqshow\\keep.txt"});
+  Plant(scratch.Path(),
+        {"d cwd", "d base", "d base\\All Users", "d base\\All Users\\QQ",
+         "d base\\All Users\\QQ\\Misc", "d base\\All Users\\QQ\\Misc\\com.tencent.qqshow",
+         "f base\\All Users\\QQ\\Misc\\com.tencent.qqshow\\keep.txt"});
   if (const char* content = GetParam().content) {
     std::string text = content;
     const std::size_t at = text.find("{base}");

@@ -23,7 +23,7 @@ const Case kCases[] = {
     {"\\All Users\\QQ", "\\All Users\\QQ"},
     {"Tencent\\QQ", "Tencent\\QQ"},
     {" a", "a"},
-    {"\t", "\t"},  // only the space character is passed over
+    {"\t", "\t"},                                      // only the space character is passed over
     {"\xCC\xDA\xD1\xB6\\QQ", "\xCC\xDA\xD1\xB6\\QQ"},  // 腾讯\QQ in GBK
 };
 

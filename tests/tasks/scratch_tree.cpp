@@ -146,7 +146,7 @@ std::string OwnFolder() {
 }
 
 MadeFolder::MadeFolder(const std::string& path) {
-  for (std::size_t end = path.find('\\', 3); ; end = path.find('\\', end + 1)) {
+  for (std::size_t end = path.find('\\', 3);; end = path.find('\\', end + 1)) {
     const std::string part = path.substr(0, end);
     if (CreateDirectoryA(part.c_str(), nullptr) && outermostCreated_.empty()) {
       outermostCreated_ = part;
