@@ -79,16 +79,26 @@ bool HasConflict(const std::vector<Entry>& entries) {
 
 const char* Describe(Fault fault) {
   switch (fault) {
-    case Fault::kNone: return "valid";
-    case Fault::kRead: return "cannot be read";
-    case Fault::kBadMagic: return "not a bundle";
-    case Fault::kBadVersion: return "unknown bundle version";
-    case Fault::kTruncated: return "truncated";
-    case Fault::kSizes: return "sizes do not add up to the file length";
-    case Fault::kTable: return "damaged entry table";
-    case Fault::kChecksum: return "checksum mismatch";
-    case Fault::kUnsafePath: return "entry path leads outside the folder";
-    case Fault::kConflict: return "conflicting entry paths";
+    case Fault::kNone:
+      return "valid";
+    case Fault::kRead:
+      return "cannot be read";
+    case Fault::kBadMagic:
+      return "not a bundle";
+    case Fault::kBadVersion:
+      return "unknown bundle version";
+    case Fault::kTruncated:
+      return "truncated";
+    case Fault::kSizes:
+      return "sizes do not add up to the file length";
+    case Fault::kTable:
+      return "damaged entry table";
+    case Fault::kChecksum:
+      return "checksum mismatch";
+    case Fault::kUnsafePath:
+      return "entry path leads outside the folder";
+    case Fault::kConflict:
+      return "conflicting entry paths";
   }
   return "invalid";
 }

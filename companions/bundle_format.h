@@ -41,15 +41,15 @@ class Sink {
 
 enum class Fault {
   kNone,
-  kRead,         // the source could not be read
-  kBadMagic,     // not one of our bundles at all
-  kBadVersion,   // a version this tool does not know
-  kTruncated,    // shorter than its header, table and sizes say
-  kSizes,        // longer than they say
-  kTable,        // an entry that cannot be decoded
-  kChecksum,     // the bytes were changed
-  kUnsafePath,   // an entry would land outside the target folder
-  kConflict,     // two entries for one path, or a file used as a folder
+  kRead,        // the source could not be read
+  kBadMagic,    // not one of our bundles at all
+  kBadVersion,  // a version this tool does not know
+  kTruncated,   // shorter than its header, table and sizes say
+  kSizes,       // longer than they say
+  kTable,       // an entry that cannot be decoded
+  kChecksum,    // the bytes were changed
+  kUnsafePath,  // an entry would land outside the target folder
+  kConflict,    // two entries for one path, or a file used as a folder
 };
 
 // A short English phrase for the tool's message.

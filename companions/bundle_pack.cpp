@@ -124,7 +124,9 @@ ToolResult PackFolder(const std::string& folder, const std::string& bundlePath) 
         return Fail("cannot read " + f.fullPath + " completely");
       }
     }
-    if (!writer.Finish() || !FlushFileBuffers(out.Get())) return Fail("cannot write " + temp.Path());
+    if (!writer.Finish() || !FlushFileBuffers(out.Get())) {
+      return Fail("cannot write " + temp.Path());
+    }
   }
   if (!MoveFileExA(temp.Path().c_str(), bundlePath.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

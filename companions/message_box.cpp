@@ -77,9 +77,15 @@ Request MakeRequest(const char* title, const char* message, const char* detail, 
                     int icon, int defaultButton) {
   Request r{FromGbk(title), FromGbk(message), FromGbk(detail), {}, kIconInformation, 0};
   switch (buttons) {
-    case 1: r.buttons = {{L"确定", kAnswerOk}, {L"取消", kAnswerCancel}}; break;
-    case 2: r.buttons = {{L"同意", kAnswerAgree}, {L"取消", kAnswerCancel}}; break;
-    default: r.buttons = {{L"确定", kAnswerOk}}; break;
+    case 1:
+      r.buttons = {{L"确定", kAnswerOk}, {L"取消", kAnswerCancel}};
+      break;
+    case 2:
+      r.buttons = {{L"同意", kAnswerAgree}, {L"取消", kAnswerCancel}};
+      break;
+    default:
+      r.buttons = {{L"确定", kAnswerOk}};
+      break;
   }
   if (icon == 1) r.icon = kIconWarning;
   if (icon == 2) r.icon = kIconError;
@@ -113,8 +119,8 @@ int TextHeight(HFONT font, const std::wstring& text, int width) {
   return r.bottom;
 }
 
-HWND AddControl(HWND box, const wchar_t* cls, const std::wstring& text, DWORD style, int id,
-                int x, int y, int w, int h) {
+HWND AddControl(HWND box, const wchar_t* cls, const std::wstring& text, DWORD style, int id, int x,
+                int y, int w, int h) {
   HWND control = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h,
                                  box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr);
@@ -127,9 +133,9 @@ BOOL OnInitDialog(HWND box, const Request& r) {
   const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
   constexpr DWORD kTextStyle = SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL;
 
-  HWND icon = AddControl(box, L"Static", L"", SS_ICON, 100, kMargin, kMargin, kIconSize,
-                         kIconSize);
-  SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(r.icon))), 0);
+  HWND icon = AddControl(box, L"Static", L"", SS_ICON, 100, kMargin, kMargin, kIconSize, kIconSize);
+  SendMessageW(icon, STM_SETICON,
+               reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(r.icon))), 0);
 
   int y = kMargin;
   const int messageHeight = TextHeight(font, r.message, kTextWidth);
@@ -145,15 +151,15 @@ BOOL OnInitDialog(HWND box, const Request& r) {
 
   const int clientWidth = kTextLeft + kTextWidth + kMargin;
   const int buttonsTop = std::max(y, kMargin + kIconSize + kTextGap) + kTextGap;
-  int x = clientWidth - kMargin -
-          static_cast<int>(r.buttons.size()) * (kButtonWidth + kButtonGap) + kButtonGap;
+  int x = clientWidth - kMargin - static_cast<int>(r.buttons.size()) * (kButtonWidth + kButtonGap) +
+          kButtonGap;
   HWND defaultButton = nullptr;
   for (std::size_t i = 0; i < r.buttons.size(); ++i) {
     const bool isDefault = i == r.defaultIndex;
-    const DWORD style = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                        (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND button = AddControl(box, L"Button", r.buttons[i].caption, style, r.buttons[i].answer,
-                             x, buttonsTop, kButtonWidth, kButtonHeight);
+    const DWORD style =
+        WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    HWND button = AddControl(box, L"Button", r.buttons[i].caption, style, r.buttons[i].answer, x,
+                             buttonsTop, kButtonWidth, kButtonHeight);
     if (isDefault) defaultButton = button;
     x += kButtonWidth + kButtonGap;
   }
@@ -198,14 +204,14 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-extern "C" int __stdcall MessageBox_Show(const char* title, const char* message,
-                                         const char* detail, int buttons, int icon,
-                                         int defaultButton) {
+extern "C" int __stdcall MessageBox_Show(const char* title, const char* message, const char* detail,
+                                         int buttons, int icon, int defaultButton) {
   const Request request = MakeRequest(title, message, detail, buttons, icon, defaultButton);
   const std::vector<WORD> dialog = EmptyDialogTemplate();
   // Owned by the caller's active window, which stays disabled while the box is up.
-  const INT_PTR answer = DialogBoxIndirectParamW(
-      reinterpret_cast<HINSTANCE>(&__ImageBase), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
-      GetActiveWindow(), BoxProc, reinterpret_cast<LPARAM>(&request));
+  const INT_PTR answer =
+      DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase),
+                              reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
+                              GetActiveWindow(), BoxProc, reinterpret_cast<LPARAM>(&request));
   return static_cast<int>(answer);
 }

@@ -117,7 +117,7 @@ TEST(BundleFormat, SafePathRules) {
       {".hidden", true},
       {"a..b\\c", true},
       {"中文目录\\腾讯测试.txt", true},
-      {"乗", true},                  // 81 5C: not a separator, so no empty component
+      {"乗", true},  // 81 5C: not a separator, so no empty component
       {"乗\\乗\\x", true},
       {"", false},
       {"..", false},
@@ -126,7 +126,7 @@ TEST(BundleFormat, SafePathRules) {
       {"a\\..\\..\\evil.txt", false},
       {"a\\.\\b", false},
       {"a\\..", false},
-      {"\\evil.txt", false},        // rooted on the current drive
+      {"\\evil.txt", false},  // rooted on the current drive
       {"\\\\server\\share\\x", false},
       {"C:\\evil.txt", false},
       {"C:evil.txt", false},        // drive-relative
@@ -134,7 +134,7 @@ TEST(BundleFormat, SafePathRules) {
       {"a/../../evil.txt", false},  // Windows takes "/" as a separator too
       {"a\\\\b", false},
       {"a\\", false},
-      {"evil.txt.", false},         // Windows drops trailing dots and spaces
+      {"evil.txt.", false},  // Windows drops trailing dots and spaces
       {".. \\evil.txt", false},
       {"a\\b ", false},
       {"a*b", false},
@@ -145,7 +145,7 @@ TEST(BundleFormat, SafePathRules) {
       {"a|b", false},
       {std::string("a\tb"), false},
       {std::string("a\0b", 3), false},
-      {"abc\x81", false},           // a lead byte without its second byte
+      {"abc\x81", false},  // a lead byte without its second byte
   };
   for (const Case& c : cases) EXPECT_EQ(bundle::IsSafeEntryPath(c.path), c.safe) << c.path;
 }
@@ -157,7 +157,8 @@ TEST(BundleFormat, UnsafeOrConflictingTablesAreRefusedWhole) {
     Fault fault;
   };
   const Case cases[] = {
-      {"escape after a good file", {File("ok.txt", "x"), File("..\\evil.txt", "x")},
+      {"escape after a good file",
+       {File("ok.txt", "x"), File("..\\evil.txt", "x")},
        Fault::kUnsafePath},
       {"absolute folder", {Folder("C:\\evil")}, Fault::kUnsafePath},
       {"same path twice", {File("a", "1"), File("a", "2")}, Fault::kConflict},

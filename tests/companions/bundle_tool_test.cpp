@@ -25,8 +25,8 @@ ScopedHandle StartTool(const std::vector<std::string>& args, const std::string& 
   si.hStdOutput = errors;
   si.hStdError = errors;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(ToolPath().c_str(), command.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW, nullptr, folder.c_str(), &si, &pi)) {
+  if (!CreateProcessA(ToolPath().c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, folder.c_str(), &si, &pi)) {
     return ScopedHandle();
   }
   CloseHandle(pi.hThread);
@@ -94,7 +94,8 @@ TEST(BundleTool, RoundTripKeepsTheWholeTree) {
   ASSERT_EQ(pack.exitCode, 0u) << pack.output;
   EXPECT_EQ(pack.output, "");
 
-  const ToolRun unpack = RunTool({s / "Bundle.rdb", s / "out"}, s.Path());  // "out" does not exist yet
+  // Into a folder that does not exist yet.
+  const ToolRun unpack = RunTool({s / "Bundle.rdb", s / "out"}, s.Path());
   ASSERT_EQ(unpack.exitCode, 0u) << unpack.output;
   EXPECT_EQ(ListTree(s / "out"), source);
   EXPECT_EQ(ReadBytes(s / "out\\i18n\\2052\\urlbundle.xml.enc"), "encrypted urls");
@@ -182,9 +183,9 @@ TEST(BundleTool, EscapingEntryPathsAreRefusedWithNothingWritten) {
   const std::string absolute = s / "evil_abs.txt";
   const std::string drive = s.Path().substr(0, 2);  // "C:"
   const std::string unsafe[] = {
-      "..\\evil.txt",         "sub\\..\\..\\evil.txt", "sub/../../evil.txt",
-      "\\evil_root.txt",      absolute,                drive + "evil_rel.txt",
-      ".\\..\\evil.txt",      "sub\\\\evil.txt",       "..",
+      "..\\evil.txt", "sub\\..\\..\\evil.txt", "sub/../../evil.txt", "\\evil_root.txt",
+      absolute,       drive + "evil_rel.txt",  ".\\..\\evil.txt",    "sub\\\\evil.txt",
+      "..",
   };
   const std::string landing[] = {s / "evil.txt", absolute, s / "evil_rel.txt",
                                  drive + "\\evil_root.txt"};

@@ -87,8 +87,8 @@ void ReportBox() {
 int main(int argc, char** argv) {
   if (argc != 6) return 2;
   HMODULE library = LoadLibraryExA(argv[1], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  auto show = reinterpret_cast<ShowFunction>(reinterpret_cast<void*>(
-      library ? GetProcAddress(library, "MessageBox_Show") : nullptr));
+  auto show = reinterpret_cast<ShowFunction>(
+      reinterpret_cast<void*>(library ? GetProcAddress(library, "MessageBox_Show") : nullptr));
   if (!show) return 3;
   const bool prompt = !std::strcmp(argv[2], "prompt");
   const char* title = prompt ? "Valo提示：" : "Valo提示:";
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
                "所以请先关闭您的QQ！"
              : "请手动填写QQ安装目录，此提示消失后点击主界面 QQ位置 右侧即可手动选择QQ安卓目录。";
   std::thread(ReportBox).detach();
-  const int answer = show(title, message, detail, std::atoi(argv[3]), std::atoi(argv[4]),
-                          std::atoi(argv[5]));
+  const int answer =
+      show(title, message, detail, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   std::printf("answer %d\n", answer);
   std::fflush(stdout);
   return 0;

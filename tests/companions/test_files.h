@@ -31,8 +31,9 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
   ScopedFileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD put = 0;
-  return f && (bytes.empty() || WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                          &put, nullptr)) &&
+  return f &&
+         (bytes.empty() ||
+          WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) &&
          put == bytes.size();
 }
 
