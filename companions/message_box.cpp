@@ -204,8 +204,10 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-extern "C" int __stdcall MessageBox_Show(const char* title, const char* message, const char* detail,
-                                         int buttons, int icon, int defaultButton) {
+extern "C" __declspec(dllexport) int __stdcall MessageBox_Show(const char* title,
+                                                               const char* message,
+                                                               const char* detail, int buttons,
+                                                               int icon, int defaultButton) {
   const Request request = MakeRequest(title, message, detail, buttons, icon, defaultButton);
   const std::vector<WORD> dialog = EmptyDialogTemplate();
   // Owned by the caller's active window, which stays disabled while the box is up.

@@ -1,10 +1,10 @@
 // The scripted "Message.dll" double: it logs every call with the exact GBK bytes and answers
 // as planned. Also checks that both libraries export MessageBox_Show under its plain name.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
+#include <vector>
 
 #include "tests/companions/test_files.h"
 
@@ -15,13 +15,28 @@ using ShowFunction = int(__stdcall*)(const char*, const char*, const char*, int,
 std::string DoublePath() { return FromTestFolder(DOUBLE_FROM_TEST "/Message.dll"); }
 std::string RealPath() { return FromTestFolder(DIST_FROM_TEST "/Message.dll"); }
 
-TEST(MessageLibraries, ExportMessageBoxShowUndecorated) {
+// The names in a loaded library's export table.
+std::vector<std::string> ExportNames(HMODULE library) {
+  const auto* base = reinterpret_cast<const unsigned char*>(library);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  std::vector<std::string> names;
+  if (dir.Size == 0) return names;
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    names.emplace_back(reinterpret_cast<const char*>(base + nameRvas[i]));
+  }
+  return names;
+}
+
+TEST(MessageLibraries, ExportOnlyMessageBoxShowUndecorated) {
   for (const std::string& path : {RealPath(), DoublePath()}) {
     HMODULE library = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(library, nullptr) << path;
+    EXPECT_EQ(ExportNames(library), std::vector<std::string>{"MessageBox_Show"}) << path;
     EXPECT_NE(GetProcAddress(library, "MessageBox_Show"), nullptr) << path;
-    EXPECT_EQ(GetProcAddress(library, "MessageBox_Show@24"), nullptr) << path;
-    EXPECT_EQ(GetProcAddress(library, "_MessageBox_Show@24"), nullptr) << path;
     FreeLibrary(library);
   }
 }
