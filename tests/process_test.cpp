@@ -27,6 +27,28 @@ std::string ScratchFolder() {
   return dir;
 }
 
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA d;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &d);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = d.cFileName;
+      if (name == "." || name == "..") continue;
+      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path + "\\" + name);
+      else DeleteFileA((path + "\\" + name).c_str());
+    } while (FindNextFileA(find, &d));
+    FindClose(find);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+// The scratch folder goes once every child of the run has ended.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override { RemoveTree(ScratchFolder()); }
+};
+const auto* const kScratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 // A copy of the idle fixture running as <folder>\<name>; ended when it goes out of scope.
 class Child {
  public:

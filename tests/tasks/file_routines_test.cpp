@@ -1,0 +1,157 @@
+// DeleteFolderTree and WriteEmptyFile on real folders: a scratch folder under the temporary
+// folder, a drive letter on a scratch folder, and a tree holding Unix symbolic links, both
+// made natively by the scratch fixture.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/routines.h"
+#include "process/scoped_handle.h"
+#include "tests/tasks/scratch_tree.h"
+
+namespace {
+
+// Letter and folders as the scratch fixture makes them.
+const char kScratchDrive[] = "T:";
+std::string FixtureFolder() { return OwnFolder() + "\\scratch"; }
+
+struct DeleteCase {
+  const char* name;
+  Layout before;       // under the scratch root; the folder handed over is "tree"
+  const char* prefix;  // put before the folder's path
+  bool removed;
+  Layout after;
+};
+
+const DeleteCase kDeleteCases[] = {
+    {"DeepTreeWithDotAndHiddenEntries",
+     {"d tree", "f tree\\a.txt", "f tree\\.profile", "d tree\\.cache", "f tree\\.cache\\.x",
+      "d tree\\..dots", "d tree\\s1", "d tree\\s1\\s2", "d tree\\s1\\s2\\s3",
+      "f tree\\s1\\s2\\s3\\deep.bin", "h tree\\s1\\hidden.dat", "z tree\\s1\\empty",
+      "d tree\\s1\\emptyfolder", "d treetop", "f treetop\\kept.txt", "f tree.txt"},
+     "",
+     true,
+     {"d treetop", "f treetop\\kept.txt", "f tree.txt"}},
+    {"LeadingSpacesPassedOver",
+     {"d tree", "f tree\\a.txt", "d tree\\b", "f tree\\b\\c.txt"},
+     "   ",
+     true,
+     {}},
+    {"EmptyFolder", {"d tree"}, "", true, {}},
+    {"ReadOnlyFileKeepsItselfAndItsFoldersUnchanged",
+     {"d tree", "f tree\\a.txt", "d tree\\gone", "f tree\\gone\\b.txt", "d tree\\keep",
+      "f tree\\keep\\c.txt", "d tree\\keep\\inner", "r tree\\keep\\inner\\locked.dat",
+      "d tree\\keep\\inner\\empty"},
+     "",
+     false,
+     {"d tree", "d tree\\keep", "d tree\\keep\\inner", "r tree\\keep\\inner\\locked.dat"}},
+    {"PathNamesAFile", {"f tree"}, "", false, {"f tree"}},
+    {"PathMissing", {"d other"}, "", false, {"d other"}},
+};
+
+class DeleteFolderTreeCases : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteFolderTreeCases, DeletesWhatCanBeDeleted) {
+  const DeleteCase& c = GetParam();
+  const TempFolder scratch("delete_tree");
+  const std::string& root = scratch.Path();
+  Plant(root, c.before);
+  EXPECT_EQ(DeleteFolderTree(c.prefix + root + "\\tree"), c.removed);
+  EXPECT_EQ(Snapshot(root), Expand(c.after, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, DeleteFolderTreeCases, testing::ValuesIn(kDeleteCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A drive letter on a scratch folder stands in for a real drive, so that a broken guard
+// would empty only the scratch folder.
+TEST(DeleteFolderTree, RefusesEmptyPathsAndDriveRoots) {
+  const std::string drive = kScratchDrive;  // "T:": trees below are planted as "T:\\..."
+  const std::string root = drive + "\\";
+  ASSERT_NE(GetFileAttributesA(root.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the scratch fixture maps " << drive;
+  const RemovedAtEnd here(root + "here");
+  const RemovedAtEnd rootFile(root + "root.txt");
+  Plant(drive, {"f root.txt", "d here", "f here\\a.txt", "d here\\b", "f here\\b\\c.txt"});
+  const Layout before = Snapshot(drive);
+  ASSERT_EQ(before.size(), 5u);
+  const CurrentFolder inside(root + "here");
+
+  for (const std::string& path : {std::string(), std::string("   "), drive, root, "  " + root,
+                                  std::string("t:"), std::string("t:\\")}) {
+    EXPECT_FALSE(DeleteFolderTree(path)) << "\"" << path << "\"";
+    EXPECT_EQ(Snapshot(drive), before) << "\"" << path << "\"";
+  }
+}
+
+// The fixture's tree holds two links to a folder outside it, one a level down and relative. Wine
+// cannot remove a link to a folder that has files (it fails), so only the survival of what the
+// links point to is asserted, not the links' removal.
+TEST(DeleteFolderTree, NeverFollowsALinkInsideTheTree) {
+  const std::string fixture = FixtureFolder();
+  const DWORD link = GetFileAttributesA((fixture + "\\tree\\folder-link").c_str());
+  ASSERT_NE(link, INVALID_FILE_ATTRIBUTES) << "the scratch fixture makes " << fixture;
+  ASSERT_TRUE(link & FILE_ATTRIBUTE_REPARSE_POINT);
+  const Layout outside = Snapshot(fixture + "\\outside");
+  ASSERT_EQ(outside, Expand({"d sub", "f a.txt", "f sub\\b.txt"}, ""));
+
+  DeleteFolderTree(fixture + "\\tree");
+
+  EXPECT_EQ(Snapshot(fixture + "\\outside"), outside);
+  EXPECT_EQ(GetFileAttributesA((fixture + "\\tree\\c.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((fixture + "\\tree\\inner\\d.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+}
+
+struct WriteCase {
+  const char* name;
+  Layout before;  // under the scratch root; the path handed over is "x" unless empty
+  bool emptyPath;
+  bool written;
+  Layout after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"EmptyPath", {"f x"}, true, false, {"f x"}},
+    {"NewFile", {}, false, true, {"z x"}},
+    {"FileWithBytesIsCutToZero", {"f x"}, false, true, {"z x"}},
+    {"FolderHoldsTheName", {"d x", "f x\\a.txt"}, false, false, {"d x", "f x\\a.txt"}},
+};
+
+class WriteEmptyFileCases : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteEmptyFileCases, MakesTheEmptyFileOrNothing) {
+  const WriteCase& c = GetParam();
+  const TempFolder scratch("write_empty");
+  const std::string& root = scratch.Path();
+  Plant(root, c.before);
+  EXPECT_EQ(WriteEmptyFile(c.emptyPath ? std::string() : root + "\\x"), c.written);
+  EXPECT_EQ(Snapshot(root), Expand(c.after, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WriteEmptyFileCases, testing::ValuesIn(kWriteCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WriteEmptyFile, CreatesNoFolders) {
+  const TempFolder scratch("write_empty");
+  EXPECT_FALSE(WriteEmptyFile(scratch.Path() + "\\missing\\x"));
+  EXPECT_EQ(Snapshot(scratch.Path()), Layout());
+}
+
+// No sharing: a file that another handle holds open is left as it is.
+TEST(WriteEmptyFile, LeavesAFileThatIsOpenElsewhere) {
+  const TempFolder scratch("write_empty");
+  const std::string& root = scratch.Path();
+  Plant(root, {"f x"});
+  {
+    ScopedFileHandle held(CreateFileA((root + "\\x").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(WriteEmptyFile(root + "\\x"));
+  }
+  EXPECT_EQ(Snapshot(root), Layout{"f x"});
+}
+
+}  // namespace
