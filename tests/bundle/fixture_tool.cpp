@@ -3,8 +3,10 @@
 //   fail     ends with exit code 2 and writes nothing
 //   nothing  ends with exit code 0 and writes nothing
 //   slow     waits FIXTURE_TOOL_DELAY_MS, then runs the real tool ("real_tool.exe" beside it)
+//   pack-hangs  unpacks with the real tool, but never ends when asked to pack a folder
 // Every start appends its command line and own path to FIXTURE_TOOL_LOG when that is set.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,11 @@ int main() {
     return 2;
   } else if (mode == "nothing") {
     return 0;
+  } else if (mode == "pack-hangs") {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    const DWORD first = count > 1 ? GetFileAttributesW(args[1]) : INVALID_FILE_ATTRIBUTES;
+    if (first != INVALID_FILE_ATTRIBUTES && (first & FILE_ATTRIBUTE_DIRECTORY)) Sleep(INFINITE);
   } else if (mode == "slow") {
     Sleep(static_cast<DWORD>(std::atoi(Env("FIXTURE_TOOL_DELAY_MS").c_str())));
   }
