@@ -2,6 +2,7 @@
 // where the tool has to misbehave. The tool under test is laid beside this program as
 // ".NET.xml", as it lies beside the program itself.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,21 @@ class ToolBeside {
     }
   }
   ~ToolBeside() {
-    // A tool left hanging by a test is ended here, so it holds no file of the next one.
-    while (const ProcessId id = FindProcessId(".NET.xml", false)) {
-      ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
-      if (!process) break;
+    // A tool left hanging by a test is ended here, so it holds no file of the next one. Only
+    // ours: other tests may run a ".NET.xml" of their own meanwhile.
+    const std::string beside = OwnFolder() + "\\.NET.xml";
+    ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
+         ok = Process32Next(snapshot.Get(), &entry)) {
+      if (lstrcmpiA(GetProcessModulePath(entry.th32ProcessID).c_str(), beside.c_str()) != 0) continue;
+      ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+      if (!process) continue;
       TerminateProcess(process.Get(), 1);
       WaitForSingleObject(process.Get(), 5000);
     }
-    DeleteFileA((OwnFolder() + "\\.NET.xml").c_str());
+    DeleteFileA(beside.c_str());
   }
   ToolBeside(const ToolBeside&) = delete;
   ToolBeside& operator=(const ToolBeside&) = delete;
