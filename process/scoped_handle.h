@@ -57,8 +57,15 @@ struct RegKeyTraits {
   static void Close(Type h) { RegCloseKey(h); }
 };
 
+struct MemoryDcTraits {
+  using Type = HDC;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DeleteDC(h); }
+};
+
 using ScopedHandle = Scoped<KernelHandleTraits>;
 using ScopedFileHandle = Scoped<FileHandleTraits>;
 using ScopedSnapshot = Scoped<FileHandleTraits>;
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
+using ScopedMemoryDc = Scoped<MemoryDcTraits>;

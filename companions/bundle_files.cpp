@@ -1,0 +1,55 @@
+#include "companions/bundle_files.h"
+
+#include "process/gbk_text.h"
+
+FileSource::FileSource(HANDLE file) : file_(file) {
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size)) size_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool FileSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) return false;
+  auto* p = static_cast<char*>(buffer);
+  while (count > 0) {
+    DWORD got = 0;
+    if (!ReadFile(file_, p, static_cast<DWORD>(count), &got, nullptr) || got == 0) return false;
+    p += got;
+    count -= got;
+  }
+  return true;
+}
+
+bool FileSink::Write(const void* data, std::size_t count) {
+  const auto* p = static_cast<const char*>(data);
+  while (count > 0) {
+    DWORD put = 0;
+    if (!WriteFile(file_, p, static_cast<DWORD>(count), &put, nullptr) || put == 0) return false;
+    p += put;
+    count -= put;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& relative) {
+  if (folder.empty()) return relative;
+  const bool endsInSeparator =
+      gbk::FindLastBackslash(folder) == folder.size() - 1 || folder.back() == '/';
+  return endsInSeparator ? folder + relative : folder + "\\" + relative;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateFolders(const std::string& base, const std::string& relative) {
+  for (std::size_t i = 0; i < relative.size();) {
+    i += gbk::CharLength(relative, i);
+    if (i < relative.size() && relative[i] != '\\') continue;
+    const std::string folder = JoinPath(base, relative.substr(0, i));
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && !IsFolder(folder)) return false;
+  }
+  return true;
+}

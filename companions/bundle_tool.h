@@ -1,0 +1,20 @@
+// The two jobs of the bundle tool ".NET.xml". Each gives the exit code and, on failure, the
+// one-line reason that the tool prints on stderr.
+#pragma once
+
+#include <string>
+
+enum ExitCode { kExitDone = 0, kExitUsage = 1, kExitInvalidBundle = 2, kExitFileError = 3 };
+
+struct ToolResult {
+  int exitCode = kExitDone;
+  std::string message;
+};
+
+// Packs the whole tree below `folder` into `bundlePath`. The bundle is written to a temporary
+// file beside it and renamed over the old one only when complete.
+ToolResult PackFolder(const std::string& folder, const std::string& bundlePath);
+
+// Checks the whole bundle, then unpacks it into `folder` (created when missing). A bundle that
+// fails the check leaves the disk untouched.
+ToolResult UnpackBundle(const std::string& bundlePath, const std::string& folder);

@@ -1,0 +1,300 @@
+// The bundle tool ".NET.xml" run as a real process on real files: round trips, refusals that
+// write nothing, and packs that fail or are killed midway without harming the old bundle.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process/scoped_handle.h"
+#include "tests/companions/bundle_bytes.h"
+#include "tests/companions/test_files.h"
+
+namespace {
+
+std::string ToolPath() { return FromTestFolder(DIST_FROM_TEST "/.NET.xml"); }
+
+ScopedHandle StartTool(const std::vector<std::string>& args, const std::string& folder,
+                       HANDLE errors) {
+  std::string command = "\".NET.xml\"";
+  for (const std::string& a : args) command += " \"" + a + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = errors;
+  si.hStdError = errors;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(ToolPath().c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, folder.c_str(), &si, &pi)) {
+    return ScopedHandle();
+  }
+  CloseHandle(pi.hThread);
+  return ScopedHandle(pi.hProcess);
+}
+
+struct ToolRun {
+  DWORD exitCode = 999;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs the tool to its end with `folder` as its current directory.
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& folder) {
+  char temp[MAX_PATH], outputPath[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  GetTempFileNameA(temp, "out", 0, outputPath);
+  ToolRun run;
+  {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    ScopedFileHandle output(CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle process = StartTool(args, folder, output.Get());
+    if (process && WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.Get(), &run.exitCode);
+    }
+  }
+  run.output = ReadBytes(outputPath);
+  DeleteFileA(outputPath);
+  return run;
+}
+
+// A failure says why in exactly one line.
+void ExpectOneLine(const ToolRun& run) {
+  EXPECT_EQ(run.output.find(".NET.xml: "), 0u) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+}
+
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed) % 256);
+  return s;
+}
+
+// Files and folders below the scratch folder's `name`, the GBK names and empty ones included.
+void MakeSampleTree(const Scratch& s, const std::string& name) {
+  const std::string root = s / name;
+  for (const char* folder : {"", "\\i18n", "\\i18n\\2052", "\\空文件夹", "\\a", "\\a\\b",
+                             "\\a\\b\\c", "\\中文目录", "\\有 空格"}) {
+    CreateDirectoryA((root + folder).c_str(), nullptr);
+  }
+  WriteBytes(root + "\\i18n\\2052\\urlbundle.xml.enc", "encrypted urls");
+  WriteBytes(root + "\\Valo Tessary", "");
+  WriteBytes(root + "\\中文目录\\腾讯测试.txt", "腾讯");
+  WriteBytes(root + "\\乗.bin", Pattern(200000, 1));  // 乗: 81 5C in GBK
+  WriteBytes(root + "\\有 空格\\空.txt", "");
+}
+
+TEST(BundleTool, RoundTripKeepsTheWholeTree) {
+  Scratch s("bundle_round_trip");
+  MakeSampleTree(s, "src");
+  const Tree source = ListTree(s / "src");
+  ASSERT_EQ(source.size(), 13u);  // 8 folders, 5 files
+
+  const ToolRun pack = RunTool({s / "src", s / "Bundle.rdb"}, s.Path());
+  ASSERT_EQ(pack.exitCode, 0u) << pack.output;
+  EXPECT_EQ(pack.output, "");
+
+  // Into a folder that does not exist yet.
+  const ToolRun unpack = RunTool({s / "Bundle.rdb", s / "out"}, s.Path());
+  ASSERT_EQ(unpack.exitCode, 0u) << unpack.output;
+  EXPECT_EQ(ListTree(s / "out"), source);
+  EXPECT_EQ(ReadBytes(s / "out\\i18n\\2052\\urlbundle.xml.enc"), "encrypted urls");
+
+  // Packing the unpacked tree again gives the very same bytes.
+  ASSERT_EQ(RunTool({s / "out", s / "again.rdb"}, s.Path()).exitCode, 0u);
+  EXPECT_EQ(ReadBytes(s / "again.rdb"), ReadBytes(s / "Bundle.rdb"));
+
+  // Relative paths count from the current folder; unpacking over an existing tree overwrites.
+  WriteBytes(s / "out\\Valo Tessary", "changed");
+  ASSERT_EQ(RunTool({"Bundle.rdb", "out"}, s.Path()).exitCode, 0u);
+  EXPECT_EQ(ListTree(s / "out"), source);
+}
+
+TEST(BundleTool, EmptyFolderPacksAndUnpacks) {
+  Scratch s("bundle_empty");
+  CreateDirectoryA((s / "empty").c_str(), nullptr);
+  ASSERT_EQ(RunTool({s / "empty", s / "e.rdb"}, s.Path()).exitCode, 0u);
+  ASSERT_EQ(RunTool({s / "e.rdb", s / "out"}, s.Path()).exitCode, 0u);
+  EXPECT_TRUE(Exists(s / "out"));
+  EXPECT_TRUE(ListTree(s / "out").empty());
+}
+
+TEST(BundleTool, PackReplacesTheOldBundleAndLeavesNoTemporaryFile) {
+  Scratch s("bundle_replace");
+  MakeSampleTree(s, "old");
+  CreateDirectoryA((s / "new").c_str(), nullptr);
+  WriteBytes(s / "new\\only.txt", "new contents");
+  CreateDirectoryA((s / "bundles").c_str(), nullptr);
+
+  ASSERT_EQ(RunTool({s / "old", s / "bundles\\Bundle.rdb"}, s.Path()).exitCode, 0u);
+  ASSERT_EQ(RunTool({s / "new", s / "bundles\\Bundle.rdb"}, s.Path()).exitCode, 0u);
+  EXPECT_EQ(ListTree(s / "bundles").size(), 1u);  // the bundle alone
+
+  ASSERT_EQ(RunTool({s / "bundles\\Bundle.rdb", s / "out"}, s.Path()).exitCode, 0u);
+  EXPECT_EQ(ListTree(s / "out"), ListTree(s / "new"));
+}
+
+TEST(BundleTool, InvalidBundlesAreRefusedWithNothingWritten) {
+  Scratch s("bundle_invalid");
+  MakeSampleTree(s, "src");
+  ASSERT_EQ(RunTool({s / "src", s / "good.rdb"}, s.Path()).exitCode, 0u);
+  const std::string good = ReadBytes(s / "good.rdb");
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
+  std::string otherVersion = good;
+  otherVersion[8] = 9;
+
+  struct Case {
+    const char* what;
+    const char* bytes;  // nullptr: no such file
+    std::size_t size;
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {"one byte changed", flipped.data(), flipped.size(), 2},
+      {"last 100 bytes cut", good.data(), good.size() - 100, 2},
+      {"cut inside the table", good.data(), 60, 2},
+      {"unknown version", otherVersion.data(), otherVersion.size(), 2},
+      {"text file", "<xml>not a bundle</xml>", 23, 2},
+      {"empty file", "", 0, 2},
+      {"missing file", nullptr, 0, 3},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    const std::string bundle = s / ("bad" + std::to_string(row) + ".rdb");
+    if (c.bytes) WriteBytes(bundle, std::string(c.bytes, c.size));
+    // Once into a folder that does not exist yet, once into one that exists and is empty.
+    const std::string absent = s / ("absent" + std::to_string(row));
+    const std::string present = s / ("present" + std::to_string(row));
+    CreateDirectoryA(present.c_str(), nullptr);
+    for (const std::string& target : {absent, present}) {
+      const ToolRun run = RunTool({bundle, target}, s.Path());
+      EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+      ExpectOneLine(run);
+    }
+    EXPECT_FALSE(Exists(absent)) << c.what;
+    EXPECT_TRUE(ListTree(present).empty()) << c.what;
+    ++row;
+  }
+}
+
+TEST(BundleTool, EscapingEntryPathsAreRefusedWithNothingWritten) {
+  Scratch s("bundle_escape");
+  const std::string absolute = s / "evil_abs.txt";
+  const std::string drive = s.Path().substr(0, 2);  // "C:"
+  const std::string unsafe[] = {
+      "..\\evil.txt", "sub\\..\\..\\evil.txt", "sub/../../evil.txt", "\\evil_root.txt",
+      absolute,       drive + "evil_rel.txt",  ".\\..\\evil.txt",    "sub\\\\evil.txt",
+      "..",
+  };
+  const std::string landing[] = {s / "evil.txt", absolute, s / "evil_rel.txt",
+                                 drive + "\\evil_root.txt"};
+  int row = 0;
+  for (const std::string& path : unsafe) {
+    const std::string bundle = s / ("escape" + std::to_string(row) + ".rdb");
+    WriteBytes(bundle, MakeBundle({File("ok.txt", "ok"), Folder("sub"), File(path, "evil")}));
+    const std::string target = s / ("out" + std::to_string(row));
+    CreateDirectoryA(target.c_str(), nullptr);
+    const ToolRun run = RunTool({bundle, target}, s.Path());
+    EXPECT_EQ(run.exitCode, 2u) << path;
+    ExpectOneLine(run);
+    EXPECT_TRUE(ListTree(target).empty()) << path;  // not even the good entries before it
+    for (const std::string& p : landing) EXPECT_FALSE(Exists(p)) << path << " -> " << p;
+    ++row;
+  }
+}
+
+TEST(BundleTool, PackThatFailsMidwayLeavesTheOldBundleWhole) {
+  Scratch s("bundle_pack_fails");
+  MakeSampleTree(s, "old");
+  CreateDirectoryA((s / "bundles").c_str(), nullptr);
+  const std::string bundle = s / "bundles\\Bundle.rdb";
+  ASSERT_EQ(RunTool({s / "old", bundle}, s.Path()).exitCode, 0u);
+  const std::string before = ReadBytes(bundle);
+
+  // "b.txt" is held open without sharing, so the tool fails after it has written "a.bin".
+  CreateDirectoryA((s / "new").c_str(), nullptr);
+  WriteBytes(s / "new\\a.bin", Pattern(1 << 20, 2));
+  WriteBytes(s / "new\\b.txt", "locked");
+  WriteBytes(s / "new\\c.txt", "after");
+  {
+    ScopedFileHandle lock(CreateFileA((s / "new\\b.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    const ToolRun run = RunTool({s / "new", bundle}, s.Path());
+    EXPECT_EQ(run.exitCode, 3u);
+    ExpectOneLine(run);
+    EXPECT_NE(run.output.find("b.txt"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ReadBytes(bundle), before);
+  EXPECT_EQ(ListTree(s / "bundles").size(), 1u);  // the temporary file is gone
+
+  // A bundle path that cannot be replaced (a folder) or whose folder is missing.
+  CreateDirectoryA((s / "bundles\\folder.rdb").c_str(), nullptr);
+  for (const std::string& target : {s / "bundles\\folder.rdb", s / "missing\\Bundle.rdb"}) {
+    const ToolRun run = RunTool({s / "old", target}, s.Path());
+    EXPECT_EQ(run.exitCode, 3u) << target;
+    ExpectOneLine(run);
+  }
+  EXPECT_TRUE(ListTree(s / "bundles\\folder.rdb").empty());
+  EXPECT_EQ(ListTree(s / "bundles").size(), 2u);  // the bundle and the folder, nothing more
+  EXPECT_FALSE(Exists(s / "missing"));
+}
+
+TEST(BundleTool, KilledPackLeavesTheOldBundleWhole) {
+  Scratch s("bundle_pack_killed");
+  MakeSampleTree(s, "old");
+  CreateDirectoryA((s / "bundles").c_str(), nullptr);
+  const std::string bundle = s / "bundles\\Bundle.rdb";
+  ASSERT_EQ(RunTool({s / "old", bundle}, s.Path()).exitCode, 0u);
+  const std::string before = ReadBytes(bundle);
+
+  CreateDirectoryA((s / "big").c_str(), nullptr);
+  const std::string block = Pattern(1 << 20, 3);
+  {
+    ScopedFileHandle big(CreateFileA((s / "big\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD put = 0;
+    for (int i = 0; i < 128; ++i) WriteFile(big.Get(), block.data(), block.size(), &put, nullptr);
+  }
+
+  ScopedHandle tool = StartTool({s / "big", bundle}, s.Path(), nullptr);
+  ASSERT_TRUE(tool);
+  // Killed as soon as its temporary file beside the bundle holds data.
+  bool midway = false;
+  for (int i = 0; i < 30000 && !midway; ++i) {
+    WIN32_FIND_DATAA d;
+    ScopedFind find(FindFirstFileA((s / "bundles\\*.tmp").c_str(), &d));
+    midway = find && d.nFileSizeLow > 0;
+    if (!midway) Sleep(1);
+  }
+  ASSERT_TRUE(midway);
+  ASSERT_TRUE(TerminateProcess(tool.Get(), 77));
+  WaitForSingleObject(tool.Get(), 10000);
+  DWORD code = 0;
+  GetExitCodeProcess(tool.Get(), &code);
+  ASSERT_EQ(code, 77u) << "the pack ended before it could be killed";
+
+  EXPECT_EQ(ReadBytes(bundle), before);
+  ASSERT_EQ(RunTool({bundle, s / "out"}, s.Path()).exitCode, 0u);
+  EXPECT_EQ(ListTree(s / "out"), ListTree(s / "old"));
+}
+
+TEST(BundleTool, WrongArgumentCountsAreRefused) {
+  Scratch s("bundle_usage");
+  const std::vector<std::string> cases[] = {{}, {s.Path()}, {s.Path(), s / "a.rdb", s / "b"}};
+  for (const auto& args : cases) {
+    const ToolRun run = RunTool(args, s.Path());
+    EXPECT_EQ(run.exitCode, 1u) << args.size();
+    ExpectOneLine(run);
+  }
+  EXPECT_TRUE(ListTree(s.Path()).empty());
+}
+
+TEST(BundleTool, ConfigurationFileLiesBesideTheTool) {
+  const std::string tool = ToolPath();
+  EXPECT_TRUE(Exists(tool));
+  EXPECT_TRUE(Exists(tool.substr(0, tool.rfind('\\')) + "\\RDB.exe.config"));
+}
+
+}  // namespace
