@@ -1,0 +1,392 @@
+// Task 3 on a real QQ folder in the prefix, with the real bundle tool, or with a fixture tool
+// where the tool has to misbehave. The tool under test is laid beside this program as
+// ".NET.xml", as it lies beside the program itself.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/globals.h"
+#include "app/routines.h"
+#include "app/strip_ad_bundle.h"
+#include "app/ui/main_window.h"
+#include "process/process.h"
+#include "process/scoped_handle.h"
+#include "tests/tasks/property_store.h"
+#include "tests/tasks/scratch_tree.h"
+
+namespace {
+
+using Colours = std::vector<std::uint32_t>;
+
+const std::string kCaption = "去掉聊天窗口左下角广告(通常为文字连接)";
+const std::string kSuffix = "   【执行中...】";
+const char kPlugin[] = "\\Plugin\\Com.Tencent.Advertisement";
+
+// What the advertisement bundle holds before the task; the URL file and a marker with bytes.
+const Layout kOriginal = {"d i18n",           "d i18n\\2052",  "f i18n\\2052\\urlbundle.xml.enc",
+                          "f i18n\\2052\\strings.xml", "d res", "f res\\banner.png",
+                          "z res\\empty.dat", "d res\\none", "f Valo Tessary"};
+// ...and what the packed bundle must hold afterwards.
+const Layout kStripped = {"d i18n", "d i18n\\2052", "d res", "d res\\none", "f i18n\\2052\\strings.xml",
+                          "f res\\banner.png", "z Valo Tessary", "z res\\empty.dat"};
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
+  DWORD read = 0;
+  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  bytes.resize(read);
+  return bytes;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs the real tool (kept beside this program as "bundle_tool.exe") and waits for it.
+DWORD RunRealTool(const std::string& first, const std::string& second) {
+  const std::string tool = OwnFolder() + "\\bundle_tool.exe";
+  std::string command = "\"" + tool + "\" \"" + first + "\" \"" + second + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(tool.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi)) {
+    return 999;
+  }
+  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.Get(), 60000);
+  DWORD code = 999;
+  GetExitCodeProcess(process.Get(), &code);
+  return code;
+}
+
+// What a bundle holds, unpacked by the real tool into a folder of its own.
+Layout Contents(const std::string& bundle) {
+  const TempFolder out("bundle_contents");
+  const std::string folder = out.Path() + "\\x";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  EXPECT_EQ(RunRealTool(bundle, folder), 0u) << bundle;
+  return Snapshot(folder);
+}
+
+// Which tool stands beside this program as ".NET.xml" for a test, and how it behaves.
+enum class Tool { kReal, kMissing, kHang, kFail, kNothing, kSlow, kPackHangs };
+
+class ToolBeside {
+ public:
+  explicit ToolBeside(Tool tool) {
+    const std::string beside = OwnFolder() + "\\.NET.xml";
+    DeleteFileA(beside.c_str());
+    const char* modes[] = {"", "", "hang", "fail", "nothing", "slow", "pack-hangs"};
+    SetEnvironmentVariableA("FIXTURE_TOOL_MODE", modes[static_cast<int>(tool)]);
+    SetEnvironmentVariableA("FIXTURE_TOOL_LOG", log_.c_str());
+    DeleteFileA(log_.c_str());
+    if (tool == Tool::kReal) {
+      CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), beside.c_str(), FALSE);
+    } else if (tool != Tool::kMissing) {
+      CopyFileA((OwnFolder() + "\\fixture_tool.exe").c_str(), beside.c_str(), FALSE);
+    }
+  }
+  ~ToolBeside() {
+    // A tool left hanging by a test is ended here, so it holds no file of the next one. Only
+    // ours: other tests may run a ".NET.xml" of their own meanwhile.
+    const std::string beside = OwnFolder() + "\\.NET.xml";
+    ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
+         ok = Process32Next(snapshot.Get(), &entry)) {
+      if (lstrcmpiA(GetProcessModulePath(entry.th32ProcessID).c_str(), beside.c_str()) != 0) continue;
+      ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+      if (!process) continue;
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), 5000);
+    }
+    DeleteFileA(beside.c_str());
+  }
+  ToolBeside(const ToolBeside&) = delete;
+  ToolBeside& operator=(const ToolBeside&) = delete;
+
+  // One line per start of the fixture tool: "<its own path>|<its command line>".
+  std::string Log() const { return ReadBytes(log_).value_or(""); }
+
+ private:
+  std::string log_ = OwnFolder() + "\\fixture_tool.log";
+};
+
+// A QQ folder (with a space and GBK characters in its path) holding the advertisement bundle.
+class QqInstall {
+ public:
+  explicit QqInstall(const std::string& tag = "strip 腾讯")
+      : root_(tag), folder_(root_.Path() + "\\QQ 目录") {
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    CreateDirectoryA((folder_ + "\\Plugin").c_str(), nullptr);
+    CreateDirectoryA(Plugin().c_str(), nullptr);
+  }
+  const std::string& Folder() const { return folder_; }
+  std::string Plugin() const { return folder_ + kPlugin; }
+  std::string Bundle() const { return Plugin() + "\\Bundle.rdb"; }
+  std::string Backup() const { return Bundle() + ".Valo_bak"; }
+  std::string Work() const { return Plugin() + "\\Bundle"; }
+
+  // Packs `layout` with the real tool into the bundle; gives the bundle's bytes.
+  std::string MakeBundle(const Layout& layout) const {
+    const TempFolder source("bundle_source");
+    Plant(source.Path(), layout);
+    EXPECT_EQ(RunRealTool(source.Path(), Bundle()), 0u);
+    return ReadBytes(Bundle()).value_or("");
+  }
+
+ private:
+  TempFolder root_;
+  std::string folder_;
+};
+
+unsigned long gToolWaitMs = kToolWaitMs;
+void StripWithTestWait() { StripAdBundleWaiting(gToolWaitMs); }
+
+// One run on a worker thread, as the command starts it, from a given caption.
+void RunTask(const std::string& qqFolder, const std::string& caption = kCaption) {
+  {
+    std::lock_guard<std::mutex> lock(QqFolderLock);
+    QqFolder = qqFolder;
+  }
+  property_store::Clear();
+  kit::SetProperty(选择框EX3, kit::kCaption, caption);
+  RunOnWorkerThread(StripWithTestWait);
+}
+
+std::string Caption() { return kit::GetTextProperty(选择框EX3, kit::kCaption); }
+Colours ColourWrites() { return property_store::ColourWrites(选择框EX3); }
+
+TEST(StripAdBundle, FirstRunKeepsTheOriginalAndStripsTheBundle) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_FALSE(Exists(qq.Work()));
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+  EXPECT_EQ(Caption(), kCaption);
+}
+
+TEST(StripAdBundle, LaterRunsRepackInPlaceAndNeverTouchTheBackup) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  qq.MakeBundle(kOriginal);
+  HANDLE keep = CreateFileA(qq.Backup().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(keep, "an older backup", 15, &written, nullptr);
+  CloseHandle(keep);
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(ReadBytes(qq.Backup()), std::optional<std::string>("an older backup"));
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_FALSE(Exists(qq.Work()));
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+}
+
+TEST(StripAdBundle, LeftoverWorkFolderIsUsedAndRemoved) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  CreateDirectoryA(qq.Work().c_str(), nullptr);
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_FALSE(Exists(qq.Work()));
+  EXPECT_EQ(kit::GetProperty(选择框EX3, kit::kCaptionColour), kGreen);
+}
+
+TEST(StripAdBundle, CaptionLosesEveryProgressSuffix) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  qq.MakeBundle(kOriginal);
+  struct Case {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {kCaption, kCaption},
+      {kCaption + kSuffix + kSuffix, kCaption},
+      {kSuffix + kCaption, kCaption},
+  };
+  for (const Case& c : cases) {
+    RunTask(qq.Folder(), c.before);
+    EXPECT_EQ(Caption(), c.after) << c.before;
+  }
+}
+
+TEST(StripAdBundle, StartsTheToolBesideTheProgramWithTwoQuotedPaths) {
+  ToolBeside tool(Tool::kSlow);  // the fixture tool, passing the work on to the real one
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "0");
+  CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), (OwnFolder() + "\\real_tool.exe").c_str(),
+            FALSE);
+  QqInstall qq;
+  qq.MakeBundle(kOriginal);
+
+  RunTask(qq.Folder());
+
+  const std::string self = OwnFolder() + "\\.NET.xml";
+  EXPECT_EQ(tool.Log(), self + "|.NET.xml \"" + qq.Bundle() + "\" \"" + qq.Work() + "\"\n" +
+                            self + "|.NET.xml \"" + qq.Work() + "\" \"" + qq.Bundle() + "\"\n");
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+}
+
+TEST(StripAdBundle, NeverRunsAToolFoundOnTheSearchPath) {
+  ToolBeside tool(Tool::kMissing);
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  // A ".NET.xml" in the current folder and on PATH: neither may run.
+  const TempFolder elsewhere("planted_tool");
+  CopyFileA((OwnFolder() + "\\fixture_tool.exe").c_str(), (elsewhere.Path() + "\\.NET.xml").c_str(),
+            FALSE);
+  const CurrentFolder current(elsewhere.Path());
+  char path[8192];
+  GetEnvironmentVariableA("PATH", path, sizeof(path));
+  SetEnvironmentVariableA("PATH", (elsewhere.Path() + ";" + path).c_str());
+
+  RunTask(qq.Folder());
+
+  SetEnvironmentVariableA("PATH", path);
+  EXPECT_EQ(tool.Log(), "");
+  EXPECT_EQ(ReadBytes(qq.Bundle()), original);
+  EXPECT_EQ(kit::GetProperty(选择框EX3, kit::kCaptionColour), kPinkRed);
+}
+
+// Whatever goes wrong with the unpack, the bundle stays as it was, no backup is made and no
+// work folder is left behind.
+TEST(StripAdBundle, FailedUnpackLeavesTheBundleWhole) {
+  struct Case {
+    const char* name;
+    Tool tool;
+    bool corruptBundle;
+    bool bundleMissing;
+  } cases[] = {
+      {"tool missing", Tool::kMissing, false, false},
+      {"tool hangs", Tool::kHang, false, false},
+      {"tool fails", Tool::kFail, false, false},
+      {"tool writes nothing", Tool::kNothing, false, false},
+      {"bundle not readable", Tool::kReal, true, false},
+      {"bundle missing", Tool::kReal, false, true},
+  };
+  gToolWaitMs = 1500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolBeside tool(c.tool);
+    QqInstall qq;
+    std::optional<std::string> original = qq.MakeBundle(kOriginal);
+    if (c.corruptBundle) {
+      original = "not a bundle at all";
+      HANDLE f = CreateFileA(qq.Bundle().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD written = 0;
+      WriteFile(f, original->data(), static_cast<DWORD>(original->size()), &written, nullptr);
+      CloseHandle(f);
+    }
+    if (c.bundleMissing) {
+      DeleteFileA(qq.Bundle().c_str());
+      original.reset();
+    }
+
+    RunTask(qq.Folder());
+
+    EXPECT_EQ(ReadBytes(qq.Bundle()), original);
+    EXPECT_FALSE(Exists(qq.Backup()));
+    EXPECT_FALSE(Exists(qq.Work()));
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    EXPECT_EQ(Caption(), kCaption);
+  }
+  gToolWaitMs = kToolWaitMs;
+}
+
+// A pack that does not end in time may still write the bundle: its work folder stays, and the
+// original is safe in the backup.
+TEST(StripAdBundle, PackNotEndingInTimeKeepsTheWorkFolder) {
+  ToolBeside tool(Tool::kPackHangs);
+  CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), (OwnFolder() + "\\real_tool.exe").c_str(),
+            FALSE);
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  gToolWaitMs = 1500;
+
+  RunTask(qq.Folder());
+
+  gToolWaitMs = kToolWaitMs;
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_TRUE(Exists(qq.Work()));
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+  EXPECT_EQ(Caption(), kCaption);
+}
+
+TEST(StripAdBundle, EmptyQqFolderMeansNoFileWork) {
+  ToolBeside tool(Tool::kSlow);
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "0");
+
+  RunTask("");
+
+  EXPECT_EQ(tool.Log(), "");  // the tool never started
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+  EXPECT_EQ(Caption(), kCaption);
+}
+
+// The run works on the folder it copied at its start; a folder chosen meanwhile is the next
+// run's.
+TEST(StripAdBundle, KeepsItsCopyOfTheFolder) {
+  ToolBeside tool(Tool::kSlow);
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "1500");
+  CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), (OwnFolder() + "\\real_tool.exe").c_str(),
+            FALSE);
+  QqInstall first("strip 腾讯 1"), second("strip 腾讯 2");
+  const std::string firstOriginal = first.MakeBundle(kOriginal);
+  const std::string secondOriginal = second.MakeBundle(kOriginal);
+  {
+    std::lock_guard<std::mutex> lock(QqFolderLock);
+    QqFolder = first.Folder();
+  }
+  property_store::Clear();
+  kit::SetProperty(选择框EX3, kit::kCaption, kCaption);
+
+  struct Replace {
+    static DWORD WINAPI Run(LPVOID folder) {
+      // Once the first tool run has started, the user picks another folder.
+      const std::string log = OwnFolder() + "\\fixture_tool.log";
+      for (int i = 0; i < 500 && GetFileAttributesA(log.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(10);
+      }
+      std::lock_guard<std::mutex> lock(QqFolderLock);
+      QqFolder = *static_cast<std::string*>(folder);
+      return 0;
+    }
+  };
+  std::string secondFolder = second.Folder();
+  ScopedHandle replacer(CreateThread(nullptr, 0, Replace::Run, &secondFolder, 0, nullptr));
+  RunOnWorkerThread(StripWithTestWait);
+  WaitForSingleObject(replacer.Get(), 10000);
+
+  EXPECT_EQ(ReadBytes(first.Backup()), firstOriginal);
+  EXPECT_EQ(ReadBytes(second.Bundle()), secondOriginal);
+  EXPECT_FALSE(Exists(second.Backup()));
+
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "0");
+  RunOnWorkerThread(StripWithTestWait);
+  EXPECT_EQ(ReadBytes(second.Backup()), secondOriginal);
+  EXPECT_EQ(Contents(second.Bundle()), kStripped);
+}
+
+}  // namespace
