@@ -56,9 +56,24 @@ struct RegKeyTraits {
   static Type Empty() { return nullptr; }
   static void Close(Type h) { RegCloseKey(h); }
 };
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { FreeLibrary(h); }
+};
+// A COM interface pointer that this owner holds one reference of.
+template <typename Interface>
+struct ComTraits {
+  using Type = Interface*;
+  static Type Empty() { return nullptr; }
+  static void Close(Type p) { p->Release(); }
+};
 
 using ScopedHandle = Scoped<KernelHandleTraits>;
 using ScopedFileHandle = Scoped<FileHandleTraits>;
 using ScopedSnapshot = Scoped<FileHandleTraits>;
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
+using ScopedModule = Scoped<ModuleTraits>;
+template <typename Interface>
+using ScopedCom = Scoped<ComTraits<Interface>>;
