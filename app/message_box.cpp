@@ -14,16 +14,15 @@ constexpr char kLibrary[] = "Message.dll";
 constexpr char kRoutine[] = "MessageBox_Show";
 constexpr char kFatalTitle[] = "QQAdRemover";
 
-using MessageBoxShowRoutine = int(__stdcall*)(const char*, const char*, const char*, int, int,
-                                              int);
+using MessageBoxShowRoutine = int(__stdcall*)(const char*, const char*, const char*, int, int, int);
 
 // Main thread only, like every caller of MessageBox_Show.
 ScopedModule gLibrary;
 MessageBoxShowRoutine gShow = nullptr;
 
-// By full path only: a bare name would let the current directory or PATH supply a planted
-// copy. Its own imports come from its folder and the system folder alone; systems without
-// those search flags refuse them, and there the library's folder goes first as well.
+// By full path only, so that a copy planted in the current folder or on PATH is never run.
+// Its own imports come from its folder and the system folder; systems that do not know these
+// flags refuse them, and there its folder still comes first.
 HMODULE LoadBesideProgram(const std::string& path) {
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr,
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -33,11 +32,11 @@ HMODULE LoadBesideProgram(const std::string& path) {
   return module;
 }
 
-// Ends the process at once with exit code -1: the exit routine must not run after this.
+// Ends the process at once with exit code -1, so that the exit routine does not run.
 [[noreturn]] void FailMissingRoutine(const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), kFatalTitle, MB_ICONERROR | MB_OK);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
-  ExitProcess(static_cast<UINT>(-1));
+  ExitProcess(static_cast<UINT>(-1));  // not reached: TerminateProcess does not return here
 }
 
 MessageBoxShowRoutine LookUpShow() {

@@ -57,23 +57,27 @@ int LoadBare() { return LoadLibraryA("Message.dll") ? 0 : 1; }
 
 struct PickerState {
   HWND main = nullptr;
+  HWND second = nullptr;
   HWND disabledOther = nullptr;
   bool inDialog = false;
   int dialogTicks = 0;
-  int enabledTicks = 0;
+  int enabledTicks = 0;  // ticks during the dialog on which the main or second window was enabled
   int clicksDuringDialog = 0;
+  int lockHeldTicks = 0;  // ticks during the dialog on which QqFolderLock was taken
 };
 PickerState gPicker;
 
 void ReportPicker() {
-  std::printf("folder=%s\ncaption=%s\nticks=%d\nenabledTicks=%d\n"
-              "clicksDuringDialog=%d\nmainEnabledAfter=%d\notherEnabledAfter=%d\n"
-              "foregroundAfter=%d\nactiveAfter=%d\n",
-              QqFolder.c_str(), kit::GetTextProperty(标签EX1, kit::kCaption).c_str(),
-              gPicker.dialogTicks, gPicker.enabledTicks,
-              gPicker.clicksDuringDialog, IsWindowEnabled(gPicker.main) != FALSE,
-              IsWindowEnabled(gPicker.disabledOther) != FALSE,
-              GetForegroundWindow() == gPicker.main, GetActiveWindow() == gPicker.main);
+  std::printf(
+      "folder=%s\ncaption=%s\nticks=%d\nenabledTicks=%d\nclicksDuringDialog=%d\n"
+      "lockHeldTicks=%d\nlockHeldDuringAWrite=%d\n"
+      "mainEnabledAfter=%d\nsecondEnabledAfter=%d\notherEnabledAfter=%d\n"
+      "foregroundAfter=%d\nactiveAfter=%d\n",
+      QqFolder.c_str(), kit::GetTextProperty(标签EX1, kit::kCaption).c_str(), gPicker.dialogTicks,
+      gPicker.enabledTicks, gPicker.clicksDuringDialog, gPicker.lockHeldTicks,
+      property_store::LockHeldDuringAWrite(), IsWindowEnabled(gPicker.main) != FALSE,
+      IsWindowEnabled(gPicker.second) != FALSE, IsWindowEnabled(gPicker.disabledOther) != FALSE,
+      GetForegroundWindow() == gPicker.main, GetActiveWindow() == gPicker.main);
   std::fflush(stdout);
 }
 
@@ -95,21 +99,30 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       if (gPicker.inDialog) {
         ++gPicker.dialogTicks;
-        if (IsWindowEnabled(window)) ++gPicker.enabledTicks;
+        if (IsWindowEnabled(gPicker.main) || IsWindowEnabled(gPicker.second)) {
+          ++gPicker.enabledTicks;
+        }
+        if (property_store::QqFolderLockIsHeld()) ++gPicker.lockHeldTicks;
       }
       return 0;
     case WM_LBUTTONDOWN:
       if (gPicker.inDialog) ++gPicker.clicksDuringDialog;
       return 0;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      if (window == gPicker.main) PostQuitMessage(0);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// A window of this process stands in for the main window; a second one is disabled already
-// and must stay so. The folder known before is "D:\QQ".
+HWND CreateProbeWindow(const char* title, DWORD style, int x, int y, int width, int height) {
+  return CreateWindowExA(0, "LocateProbe", title, WS_POPUP | WS_VISIBLE | style, x, y, width,
+                         height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// Windows of this process stand in for the program's: the main window presses the path
+// label; a second one is enabled and inactive; a third is disabled already and must stay so.
+// The folder known before is "D:\QQ".
 int Picker() {
   OleInitialize(nullptr);
   QqFolder = "D:\\QQ";
@@ -122,11 +135,9 @@ int Picker() {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
   wc.lpszClassName = "LocateProbe";
   RegisterClassA(&wc);
-  gPicker.disabledOther = CreateWindowExA(0, "LocateProbe", "locate-probe-other",
-                                          WS_POPUP | WS_VISIBLE | WS_DISABLED, 1100, 20, 200, 100,
-                                          nullptr, nullptr, wc.hInstance, nullptr);
-  gPicker.main = CreateWindowExA(0, "LocateProbe", "locate-probe-main", WS_POPUP | WS_VISIBLE,
-                                 1000, 500, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  gPicker.disabledOther = CreateProbeWindow("locate-probe-other", WS_DISABLED, 800, 450, 200, 100);
+  gPicker.second = CreateProbeWindow("locate-probe-second", 0, 800, 100, 300, 200);
+  gPicker.main = CreateProbeWindow("locate-probe-main", 0, 100, 100, 300, 200);
   SetForegroundWindow(gPicker.main);
   SetActiveWindow(gPicker.main);
   SetTimer(gPicker.main, 1, 50, nullptr);

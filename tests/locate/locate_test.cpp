@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/globals.h"
@@ -33,8 +36,7 @@ constexpr char kNotice[] =
 
 ScopedRegKey OpenQqKey(REGSAM access) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, access | KEY_WOW64_32KEY, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, access | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
     return {};
   }
   return ScopedRegKey(key);
@@ -48,8 +50,7 @@ void SetInstallValue(DWORD type, const std::string& bytes) {
                             nullptr, &raw, nullptr),
             ERROR_SUCCESS);
   ScopedRegKey key(raw);
-  ASSERT_EQ(RegSetValueExA(key.Get(), kValue, 0, type,
-                           reinterpret_cast<const BYTE*>(bytes.data()),
+  ASSERT_EQ(RegSetValueExA(key.Get(), kValue, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                            static_cast<DWORD>(bytes.size())),
             ERROR_SUCCESS);
 }
@@ -61,8 +62,8 @@ class RegistryGuard {
     ScopedRegKey key = OpenQqKey(KEY_READ);
     keyExisted_ = static_cast<bool>(key);
     DWORD size = 0;
-    if (key && RegQueryValueExA(key.Get(), kValue, nullptr, &type_, nullptr, &size) ==
-                   ERROR_SUCCESS) {
+    if (key &&
+        RegQueryValueExA(key.Get(), kValue, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
       valueExisted_ = true;
       data_.resize(size);
       RegQueryValueExA(key.Get(), kValue, nullptr, &type_, reinterpret_cast<BYTE*>(data_.data()),
@@ -102,8 +103,8 @@ void PlanAnswer(int answer) {
   HMODULE module = GetModuleHandleA(DoublePath().c_str());
   ASSERT_NE(module, nullptr);
   using Plan = void(__stdcall*)(int);
-  auto plan = reinterpret_cast<Plan>(
-      reinterpret_cast<void*>(GetProcAddress(module, "MessageDouble_Plan")));
+  auto plan =
+      reinterpret_cast<Plan>(reinterpret_cast<void*>(GetProcAddress(module, "MessageDouble_Plan")));
   ASSERT_NE(plan, nullptr);
   plan(answer);
 }
@@ -191,6 +192,7 @@ TEST_F(LocateTest, StartFindsTheFolderFromRegistryElseRunningQqElseAsks) {
     EXPECT_EQ(QqFolder, expected);
     EXPECT_EQ(kit::GetTextProperty(标签EX1, kit::kCaption), expected);
     EXPECT_EQ(property_store::Writes(), captionThenCheck);
+    EXPECT_FALSE(property_store::LockHeldDuringAWrite());
     EXPECT_EQ(NetToolPath, OwnFolder() + "\\.NET.xml");
     if (c.notice) {
       EXPECT_EQ(RecordedCalls(), kNotice);
@@ -198,6 +200,25 @@ TEST_F(LocateTest, StartFindsTheFolderFromRegistryElseRunningQqElseAsks) {
       EXPECT_EQ(GetModuleHandleA(DoublePath().c_str()), nullptr) << "Message.dll was loaded";
     }
   }
+}
+
+TEST_F(LocateTest, ReplacesTheFolderOnlyUnderItsLock) {
+  SetInstallValue(REG_SZ, std::string("D:\\QQ\0", 6));
+  std::atomic<bool> done = false;
+  std::thread start;
+  {
+    std::lock_guard<std::mutex> lock(QqFolderLock);
+    start = std::thread([&done] {
+      OnMainWindowCreated();
+      done = true;
+    });
+    Sleep(300);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(QqFolder, "");
+  }
+  start.join();
+  EXPECT_EQ(QqFolder, "D:\\QQ");
+  EXPECT_EQ(kit::GetTextProperty(标签EX1, kit::kCaption), "D:\\QQ");
 }
 
 TEST_F(LocateTest, ReadsTheRegistryValueOnlyWhenItExists) {

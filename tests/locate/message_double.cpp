@@ -20,9 +20,7 @@ extern "C" __declspec(dllexport) int __stdcall MessageBox_Show(const char* title
   return gAnswer;
 }
 
-extern "C" __declspec(dllexport) void __stdcall MessageDouble_Plan(int answer) {
-  gAnswer = answer;
-}
+extern "C" __declspec(dllexport) void __stdcall MessageDouble_Plan(int answer) { gAnswer = answer; }
 
 extern "C" __declspec(dllexport) const char* __stdcall MessageDouble_Calls() {
   return gCalls.c_str();

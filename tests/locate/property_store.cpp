@@ -2,8 +2,10 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
+#include "app/globals.h"
 #include "app/ui/main_window.h"
 #include "kit/properties.h"
 
@@ -16,16 +18,19 @@ struct Store {
   std::map<Key, std::string> texts;
   std::map<Key, std::uint32_t> values;
   std::vector<std::string> writes;
+  bool lockHeld = false;
 
   Store() { Preset(); }
   void Preset() {
     texts.clear();
     values.clear();
     writes.clear();
+    lockHeld = false;
     texts[{选择框EX3, kit::kCaption}] = property_store::kOption3Caption;
   }
   void Log(kit::ControlId control, int number) {
     writes.push_back(std::to_string(control) + ":" + std::to_string(number));
+    if (property_store::QqFolderLockIsHeld()) lockHeld = true;
   }
 };
 
@@ -80,6 +85,22 @@ std::vector<std::string> Writes() {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.lock);
   return s.writes;
+}
+
+// Asked from another thread, so that the caller's own hold counts too.
+bool QqFolderLockIsHeld() {
+  bool held = false;
+  std::thread([&held] {
+    held = !QqFolderLock.try_lock();
+    if (!held) QqFolderLock.unlock();
+  }).join();
+  return held;
+}
+
+bool LockHeldDuringAWrite() {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> lock(s.lock);
+  return s.lockHeld;
 }
 
 }  // namespace property_store

@@ -16,4 +16,10 @@ void Reset();
 // Each write as "control:number", oldest first.
 std::vector<std::string> Writes();
 
+// Whether any thread, the caller included, holds QqFolderLock now.
+bool QqFolderLockIsHeld();
+
+// Whether QqFolderLock was held by anyone during one of the writes since the last Reset.
+bool LockHeldDuringAWrite();
+
 }  // namespace property_store

@@ -85,8 +85,8 @@ class IdleProcess {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     std::string cmd = "\"" + path + "\"";
-    if (CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &si, &pi)) {
+    if (CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
       process_.Reset(pi.hProcess);
       CloseHandle(pi.hThread);
       id_ = pi.dwProcessId;
