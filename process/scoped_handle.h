@@ -56,6 +56,18 @@ struct RegKeyTraits {
   static Type Empty() { return nullptr; }
   static void Close(Type h) { RegCloseKey(h); }
 };
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { FreeLibrary(h); }
+};
+// A COM interface pointer that this owner holds one reference of.
+template <typename Interface>
+struct ComTraits {
+  using Type = Interface*;
+  static Type Empty() { return nullptr; }
+  static void Close(Type p) { p->Release(); }
+};
 
 struct MemoryDcTraits {
   using Type = HDC;
@@ -69,3 +81,6 @@ using ScopedSnapshot = Scoped<FileHandleTraits>;
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
+using ScopedModule = Scoped<ModuleTraits>;
+template <typename Interface>
+using ScopedCom = Scoped<ComTraits<Interface>>;

@@ -1,0 +1,120 @@
+// Small helpers of the locate tests: scratch folders, and programs run as child processes.
+#pragma once
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
+
+#include "process/process.h"
+#include "process/scoped_handle.h"
+
+namespace test_support {
+
+inline std::string OwnFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string s(path);
+  return s.substr(0, s.rfind('\\'));
+}
+
+// A fresh, empty folder under the temporary folder, unique to this process and `name`.
+inline std::string ScratchFolder(const std::string& name) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string dir =
+      std::string(temp) + "locate_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file) WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+struct ChildResult {
+  bool started = false;
+  DWORD exitCode = 0;
+  std::string output;  // what the child wrote to its standard output
+};
+
+// Runs `commandLine` in `currentFolder` and waits for it, reading its standard output.
+inline ChildResult RunChild(const std::string& application, const std::string& commandLine,
+                            const std::string& currentFolder) {
+  ChildResult result;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readRaw = nullptr, writeRaw = nullptr;
+  if (!CreatePipe(&readRaw, &writeRaw, &inherit, 0)) return result;
+  ScopedHandle readEnd(readRaw), writeEnd(writeRaw);
+  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = writeEnd.Get();
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::string cmd = commandLine;
+  if (!CreateProcessA(application.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      currentFolder.c_str(), &si, &pi)) {
+    return result;
+  }
+  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  writeEnd.Reset();
+  result.started = true;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+    result.output.append(buffer, got);
+  }
+  WaitForSingleObject(process.Get(), 30000);
+  GetExitCodeProcess(process.Get(), &result.exitCode);
+  return result;
+}
+
+// A copy of the idle fixture running as `path`; ended when it goes out of scope.
+class IdleProcess {
+ public:
+  explicit IdleProcess(const std::string& path) {
+    CopyFileA((OwnFolder() + "\\idle_fixture.exe").c_str(), path.c_str(), FALSE);
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + path + "\"";
+    if (CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+      process_.Reset(pi.hProcess);
+      CloseHandle(pi.hThread);
+      id_ = pi.dwProcessId;
+      WaitUntilLoaded();
+    }
+  }
+  ~IdleProcess() {
+    if (process_) {
+      TerminateProcess(process_.Get(), 1);
+      WaitForSingleObject(process_.Get(), 5000);
+    }
+  }
+  ProcessId Id() const { return id_; }
+
+ private:
+  // A new process lists its modules only once the loader has run in it.
+  void WaitUntilLoaded() const {
+    for (int i = 0; i < 500; ++i) {
+      ScopedSnapshot modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id_));
+      MODULEENTRY32 m;
+      m.dwSize = sizeof(m);
+      if (modules && Module32First(modules.Get(), &m)) return;
+      Sleep(10);
+    }
+  }
+
+  ScopedHandle process_;
+  ProcessId id_ = 0;
+};
+
+}  // namespace test_support
