@@ -124,7 +124,6 @@ TEST(ProcessLookup, CaseAndWholeNameRules) {
       {"QQ.exe.bak", "QQ.exe", false, false},
       {"xQQ.exe", "QQ.exe", false, false},
       {"QQ.exe", "Q.exe", false, false},
-      {"QQ.exe", "", false, false},
       {"腾讯QQ.exe", "腾讯qq.EXE", false, true},
       {"腾讯QQ.exe", "腾讯qq.EXE", true, false},
       {"ＱＱ.exe", "ｑｑ.exe", false, false},  // full-width letters are not folded
@@ -137,6 +136,10 @@ TEST(ProcessLookup, CaseAndWholeNameRules) {
     EXPECT_EQ(ProcessExists(c.asked, c.caseSensitive), c.found) << c.running << " / " << c.asked;
     EXPECT_EQ(FindProcessId(c.asked, c.caseSensitive), c.found ? child.Id() : 0u)
         << c.running << " / " << c.asked;
+    // The empty name matches no named process. (Wine lists a process that is just starting
+    // with an empty name for a moment, so only this one is asked about.)
+    EXPECT_NE(FindProcessId("", false), child.Id());
+    EXPECT_NE(FindProcessId("", true), child.Id());
   }
 }
 
