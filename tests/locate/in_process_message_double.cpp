@@ -1,4 +1,5 @@
-// Stands in for "Message.dll" in the tests: records every call and gives the planned answer.
+// Stands in for "Message.dll" in tests that call it in-process: it records every call and gives
+// the planned answer, both reached through two exports of its own.
 #include <windows.h>
 
 #include <string>
