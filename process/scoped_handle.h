@@ -62,3 +62,35 @@ using ScopedFileHandle = Scoped<FileHandleTraits>;
 using ScopedSnapshot = Scoped<FileHandleTraits>;
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
+
+// GDI objects (bitmaps, fonts) and memory DCs: "none" is null.
+template <typename T>
+struct GdiObjectTraits {
+  using Type = T;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DeleteObject(h); }
+};
+struct MemoryDcTraits {
+  using Type = HDC;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DeleteDC(h); }
+};
+struct IconTraits {
+  using Type = HICON;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DestroyIcon(h); }
+};
+// COM interface pointers: released, "none" is null.
+template <typename T>
+struct ComTraits {
+  using Type = T*;
+  static Type Empty() { return nullptr; }
+  static void Close(Type p) { p->Release(); }
+};
+
+using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
+using ScopedFont = Scoped<GdiObjectTraits<HFONT>>;
+using ScopedMemoryDc = Scoped<MemoryDcTraits>;
+using ScopedIcon = Scoped<IconTraits>;
+template <typename T>
+using ScopedCom = Scoped<ComTraits<T>>;
