@@ -32,11 +32,12 @@ void DrawImage(Surface target, const Image& image, int x, int y, int w, int h) {
   if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0) return;
   const int x0 = std::max(0, x), x1 = std::min(target.width, x + w);
   for (int row = std::max(0, y); row < std::min(target.height, y + h); ++row) {
-    const int sourceRow = (row - y) * image.height / h;
+    // Each target pixel takes the source pixel under its centre.
+    const int sourceRow = (2 * (row - y) + 1) * image.height / (2 * h);
     const std::uint32_t* source = image.pixels.data() + sourceRow * image.width;
     std::uint32_t* out = target.pixels + row * target.width;
     for (int column = x0; column < x1; ++column) {
-      out[column] = Over(source[(column - x) * image.width / w], out[column]);
+      out[column] = Over(source[(2 * (column - x) + 1) * image.width / (2 * w)], out[column]);
     }
   }
 }

@@ -16,7 +16,7 @@ void Shutdown();
 // order (the WindowEx host takes the frame off and starts the redraw timer), runs the
 // creation event to its end and then, if the window still exists and `show` is set, shows it.
 // False when the window cannot be loaded (an image missing or broken, creation failing, or a
-// window already loaded).
+// window already loaded). The kit keeps its own copy of the definition.
 bool LoadWindow(const WindowDefinition& definition, bool show = true);
 
 // The loaded window; null before loading and once it is destroyed. Main thread.

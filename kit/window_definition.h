@@ -30,7 +30,7 @@ struct Font {
 struct ControlDefinition {
   ControlType type = ControlType::PictureEx;
   const char* name = "";
-  Rect rect;
+  Rect rect{};
   const char* caption = "";
   Font font{};
   std::uint32_t captionColour = 0x808080;  // 0x00BBGGRR

@@ -35,9 +35,11 @@ int gWindowCount = 0;
 
 class Host {
  public:
+  // The host keeps its own copy of the definition, so a caller's may go away after loading.
   explicit Host(const WindowDefinition& definition)
-      : shared_{&definition, InitialStates(definition), false},
-        router_(definition),
+      : definition_(definition),
+        shared_{&definition_, InitialStates(definition_), false},
+        router_(definition_),
         images_(definition.controls.size()),
         captions_(definition.controls.size()),
         captionTexts_(definition.controls.size()) {}
@@ -254,6 +256,7 @@ class Host {
     if (gone && host->counted_ && --gWindowCount == 0) PostQuitMessage(0);
   }
 
+  const WindowDefinition definition_;
   SharedState shared_;
   MouseRouter router_;
   std::vector<ControlImages> images_;
