@@ -3,7 +3,8 @@
 # and the project's private prefix, and cleans up what it started when the script exits.
 #
 #   e2e_start [EXE]        copy build/dist into a scratch folder in the prefix, start EXE there
-#   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH
+#   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
+#                          the pointer is then left on the window's margin
 #   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
 #   e2e_drag X Y DX DY     press at X,Y, move by DX,DY in small steps, release there
 #   e2e_key KEY...         keys to the focused window (xdotool key names)
@@ -45,6 +46,9 @@ e2e_window() {
   [ -n "$WIN" ] || { echo "the program's window did not appear" >&2; return 1; }
   sleep 0.3
   e2e_geometry
+  # Wine may place its pointer where X last reported it to Wine, possibly over a control of the
+  # new window; a move onto the margin starts every control in its normal look.
+  e2e_move 4 100
 }
 
 e2e_move() { xdotool mousemove $((WX + $1)) $((WY + $2)); sleep "$E2E_STEP"; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,8 +296,10 @@ struct Recorded {
 } gRecorded;
 
 void RecordTitle(std::uint32_t position, std::uint32_t flags) {
-  gRecorded.events.push_back("title " + std::to_string(position & 0xFFFF) + "," +
-                             std::to_string(position >> 16) + " " + std::to_string(flags));
+  char text[64];
+  std::snprintf(text, sizeof(text), "title %u,%u %u", static_cast<unsigned>(position & 0xFFFF),
+                static_cast<unsigned>(position >> 16), static_cast<unsigned>(flags));
+  gRecorded.events.push_back(text);
 }
 void RecordPicture(std::uint32_t, std::uint32_t) { gRecorded.events.push_back("picture"); }
 void RecordPath(std::uint32_t, std::uint32_t) { gRecorded.events.push_back("path"); }

@@ -180,6 +180,30 @@ TEST(ExitRoutine, RunsAtTheNormalEnd) {
   EXPECT_TRUE(Exists(fixture.Marker()));
 }
 
+// The program's file carries its icon, a version resource and a manifest asking for
+// administrator rights (Wine ignores the request, so it is read from the file).
+TEST(ProgramFile, CarriesIconVersionAndAdministratorManifest) {
+  const std::string exe = OwnFolder() + "\\..\\..\\dist\\QQAdRemover.exe";
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << exe;
+  EXPECT_NE(FindResourceA(module, "DEFAULT_ICON", MAKEINTRESOURCEA(14)), nullptr);  // RT_GROUP_ICON
+  HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                         SizeofResource(module, manifest));
+  EXPECT_NE(text.find("level=\"requireAdministrator\""), std::string::npos);
+  FreeLibrary(module);
+
+  std::string version(GetFileVersionInfoSizeA(exe.c_str(), nullptr), '\0');
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, version.size(), version.data()));
+  char* name = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(version.data(), "\\StringFileInfo\\080404B0\\OriginalFilename",
+                             reinterpret_cast<void**>(&name), &length));
+  EXPECT_STREQ(name, "QQAdRemover.exe");
+}
+
 struct FatalCase {
   const char* mode;
   const char* text;  // the box's message, in full
