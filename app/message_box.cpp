@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/fatal_error.h"
 #include "app/globals.h"
 #include "app/routines.h"
 #include "process/scoped_handle.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr char kLibrary[] = "Message.dll";
 constexpr char kRoutine[] = "MessageBox_Show";
-constexpr char kFatalTitle[] = "QQAdRemover";
 
 using MessageBoxShowRoutine = int(__stdcall*)(const char*, const char*, const char*, int, int, int);
 
@@ -32,25 +32,11 @@ HMODULE LoadBesideProgram(const std::string& path) {
   return module;
 }
 
-// Ends the process at once with exit code -1, so that the exit routine does not run.
-[[noreturn]] void FailMissingRoutine(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), kFatalTitle, MB_ICONERROR | MB_OK);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
-  ExitProcess(static_cast<UINT>(-1));  // not reached: TerminateProcess does not return here
-}
-
 MessageBoxShowRoutine LookUpShow() {
   const std::string path = ProgramFolder() + "\\" + kLibrary;
   if (!gLibrary) gLibrary.Reset(LoadBesideProgram(path));
-  if (!gLibrary) {
-    FailMissingRoutine(std::string("无法加载 ") + kLibrary + "（" + path + "），找不到其中的 " +
-                       kRoutine + "。程序将退出。");
-  }
-  const FARPROC routine = GetProcAddress(gLibrary.Get(), kRoutine);
-  if (!routine) {
-    FailMissingRoutine(std::string(kLibrary) + "（" + path + "）中没有 " + kRoutine +
-                       "。程序将退出。");
-  }
+  const FARPROC routine = gLibrary ? GetProcAddress(gLibrary.Get(), kRoutine) : nullptr;
+  if (!routine) FatalMissingRoutine(path.c_str(), kRoutine);
   return reinterpret_cast<MessageBoxShowRoutine>(reinterpret_cast<void*>(routine));
 }
 

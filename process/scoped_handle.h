@@ -61,26 +61,42 @@ struct ModuleTraits {
   static Type Empty() { return nullptr; }
   static void Close(Type h) { FreeLibrary(h); }
 };
-// A COM interface pointer that this owner holds one reference of.
-template <typename Interface>
-struct ComTraits {
-  using Type = Interface*;
-  static Type Empty() { return nullptr; }
-  static void Close(Type p) { p->Release(); }
-};
-
-struct MemoryDcTraits {
-  using Type = HDC;
-  static Type Empty() { return nullptr; }
-  static void Close(Type h) { DeleteDC(h); }
-};
 
 using ScopedHandle = Scoped<KernelHandleTraits>;
 using ScopedFileHandle = Scoped<FileHandleTraits>;
 using ScopedSnapshot = Scoped<FileHandleTraits>;
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<RegKeyTraits>;
-using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedModule = Scoped<ModuleTraits>;
-template <typename Interface>
-using ScopedCom = Scoped<ComTraits<Interface>>;
+
+// GDI objects (bitmaps, fonts) and memory DCs: "none" is null.
+template <typename T>
+struct GdiObjectTraits {
+  using Type = T;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DeleteObject(h); }
+};
+struct MemoryDcTraits {
+  using Type = HDC;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DeleteDC(h); }
+};
+struct IconTraits {
+  using Type = HICON;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { DestroyIcon(h); }
+};
+// COM interface pointers: released, "none" is null.
+template <typename T>
+struct ComTraits {
+  using Type = T*;
+  static Type Empty() { return nullptr; }
+  static void Close(Type p) { p->Release(); }
+};
+
+using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
+using ScopedFont = Scoped<GdiObjectTraits<HFONT>>;
+using ScopedMemoryDc = Scoped<MemoryDcTraits>;
+using ScopedIcon = Scoped<IconTraits>;
+template <typename T>
+using ScopedCom = Scoped<ComTraits<T>>;

@@ -39,8 +39,10 @@ build_native() {
 }
 
 # Starts Xvfb on a free display chosen by the server itself, so parallel rigs never collide.
+# The rig's own display is recorded for later scripts; a test that starts an extra display for
+# itself passes "extra" so the record stays.
 start_xvfb() {
-  local screen=${1:-1366x768x24} fifo
+  local screen=${1:-1366x768x24} use=${2:-rig} fifo
   fifo=$(mktemp -u) && mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -wr 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
@@ -48,7 +50,7 @@ start_xvfb() {
   read -r -t 10 n <"$fifo" || { rm -f "$fifo"; say "Xvfb did not start"; return 1; }
   rm -f "$fifo"
   export DISPLAY=:$n
-  echo "$DISPLAY" >"$RIG/display"
+  [ "$use" = extra ] || echo "$DISPLAY" >"$RIG/display"
 }
 
 ensure_prefix() {

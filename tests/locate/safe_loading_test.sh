@@ -42,7 +42,7 @@ expect_fatal() {
   run_probe "$folder" "$scratch/current" message >"$out" &
   local runner=$!
   for i in $(seq 100); do
-    w=$(xdotool search --onlyvisible --name '^QQAdRemover$' 2>/dev/null | head -1)
+    w=$(xdotool search --onlyvisible --name '^错误$' 2>/dev/null | head -1)
     [ -n "$w" ] && break
     sleep 0.1
   done
@@ -51,7 +51,7 @@ expect_fatal() {
     wait "$runner"
     return
   fi
-  texts=$(wine "$bin/window_texts.exe" QQAdRemover 2>/dev/null)
+  texts=$(wine "$bin/window_texts.exe" 错误 2>/dev/null)
   echo "$what: the box says: $(echo "$texts" | tail -n1)"
   for word in Message.dll MessageBox_Show "$words"; do
     grep -qF -- "$word" <<<"$texts" || fail "$what: the box does not say '$word'"
@@ -64,8 +64,9 @@ expect_fatal() {
   [ "$(cat "$out")" = FFFFFFFF ] || fail "$what: exit code $(cat "$out"), not FFFFFFFF"
 }
 
-expect_fatal missing_library "$scratch/bare" "无法加载"
-expect_fatal missing_routine "$scratch/wrong" "中没有"
+# The box names the library by the full path it was looked for at.
+expect_fatal missing_library "$scratch/bare" 'bare\Message.dll'
+expect_fatal missing_routine "$scratch/wrong" 'wrong\Message.dll'
 
 # Only the copy beside the probe in "wrong" was loaded; no exit routine ran, and the call
 # never returned.

@@ -1,0 +1,20 @@
+// A look inside the loaded window for tests and benchmarks. Main thread only.
+#pragma once
+
+#include "kit/pixels.h"
+
+namespace kit::inspect {
+
+// A copy of the picture last handed to the system; empty when there is no window.
+Image CopyPicture();
+
+// How many times the picture has been drawn since the window was loaded.
+unsigned RedrawCount();
+
+// Whether something changed since the last drawing.
+bool IsDue();
+
+// Draws the whole picture and hands it to the system now, as a due timer tick would.
+void RedrawNow();
+
+}  // namespace kit::inspect

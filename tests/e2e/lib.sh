@@ -1,0 +1,139 @@
+# End-to-end helpers: the real program from build/dist under Wine, driven with real X input
+# (xdotool) and read back from screenshots. Source it from a test script; it uses $DISPLAY
+# and the project's private prefix, and cleans up what it started when the script exits.
+#
+#   e2e_start [EXE]        copy build/dist into a scratch folder in the prefix, start EXE there
+#   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
+#                          the pointer is then left on the window's margin
+#   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
+#   e2e_drag X Y DX DY     press at X,Y, move by DX,DY in small steps, release there
+#   e2e_key KEY...         keys to the focused window (xdotool key names)
+#   e2e_pixel X Y          "r,g,b" at X,Y of the window, from a fresh screenshot
+#   e2e_running            whether the program still runs
+#   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
+#   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
+#   e2e_own_rig WxH / e2e_stop_own_rig      an Xvfb screen and Wine server of the test's own
+set -uo pipefail
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$E2E_ROOT/scripts/lib/rig.sh" 2>/dev/null
+E2E_DIST=${E2E_DIST:-$E2E_ROOT/build/dist}
+E2E_STEP=0.1  # seconds for Wine and the 30 ms redraw timer to catch up after an input
+PASSED=0 FAILED=0 PROGRAM_PID="" E2E_DIR="" OWN_XVFB=""
+
+e2e_start() {
+  local exe=${1:-QQAdRemover.exe}
+  [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR" "$E2E_DIR.log"
+  E2E_DIR=$(mktemp -d "$WINEPREFIX/drive_c/e2e.XXXXXX")
+  cp -r "$E2E_DIST"/. "$E2E_DIR"/
+  (cd "$E2E_DIR" && exec wine "$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
+  PROGRAM_PID=$!  # Wine's loader keeps this pid, so it is the program's own
+}
+
+e2e_geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+}
+
+e2e_window() {
+  local i
+  WIN=""
+  for ((i = 0; i < 300; i++)); do
+    WIN=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -1)
+    [ -n "$WIN" ] && break
+    sleep 0.1
+  done
+  [ -n "$WIN" ] || { echo "the program's window did not appear" >&2; return 1; }
+  sleep 0.3
+  e2e_geometry
+  # Wine may place its pointer where X last reported it to Wine, possibly over a control of the
+  # new window; a move onto the margin starts every control in its normal look.
+  e2e_move 4 100
+}
+
+e2e_move() { xdotool mousemove $((WX + $1)) $((WY + $2)); sleep "$E2E_STEP"; }
+e2e_press() { e2e_move "$1" "$2"; xdotool mousedown 1; sleep "$E2E_STEP"; }
+e2e_release() { e2e_move "$1" "$2"; xdotool mouseup 1; sleep "$E2E_STEP"; }
+e2e_click() { e2e_press "$1" "$2"; e2e_release "$1" "$2"; }
+e2e_key() { xdotool key "$@"; sleep "$E2E_STEP"; }
+
+# Wine's move loop follows the pointer only while it stays over the window, so the steps are
+# small and the button is released over the window.
+e2e_drag() {
+  local x=$1 y=$2 dx=$3 dy=$4 steps i
+  steps=$(( (${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 4 + 1 ))
+  e2e_press "$x" "$y"
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove $((WX + x + dx * i / steps)) $((WY + y + dy * i / steps))
+    sleep 0.03
+  done
+  sleep "$E2E_STEP"
+  xdotool mouseup 1
+  sleep 0.3
+  e2e_geometry
+}
+
+e2e_pixel() {
+  local shot
+  shot=$(mktemp --suffix=.png)
+  import -window root "$shot"
+  /usr/bin/convert "$shot" -crop 1x1+$((WX + $1))+$((WY + $2)) -depth 8 txt:- | tail -1 |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  rm -f "$shot"
+}
+
+e2e_running() {
+  [ -n "$PROGRAM_PID" ] && [ -r "/proc/$PROGRAM_PID/stat" ] &&
+    [ "$(sed 's/.*) //' "/proc/$PROGRAM_PID/stat" | cut -d' ' -f1)" != Z ]
+}
+
+e2e_wait_exit() {
+  local i
+  for ((i = 0; i < ${1:-15} * 10; i++)); do
+    e2e_running || break
+    sleep 0.1
+  done
+  if e2e_running; then EXIT_CODE=timeout; return; fi
+  wait "$PROGRAM_PID"
+  EXIT_CODE=$?
+  PROGRAM_PID=""
+}
+
+check() {
+  if [ "$2" = "$3" ]; then
+    PASSED=$((PASSED + 1)); echo "ok: $1"
+  else
+    FAILED=$((FAILED + 1)); echo "FAIL: $1: got '$2', expected '$3'"
+  fi
+}
+
+e2e_done() {
+  echo "$PASSED passed, $FAILED failed"
+  [ "$FAILED" -eq 0 ]
+}
+
+# A screen of the given size with a Wine server of its own, in a second prefix made once:
+# Wine takes the screen size from the display its desktop process started on.
+e2e_own_rig() {
+  export WINEPREFIX=$RIG/pfx-e2e
+  ensure_prefix >/dev/null 2>&1
+  start_xvfb "$1x24" extra
+  OWN_XVFB=$XVFB_PID
+  start_wine
+}
+
+e2e_stop_own_rig() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "$OWN_XVFB" ] && kill "$OWN_XVFB" 2>/dev/null && wait "$OWN_XVFB" 2>/dev/null
+  OWN_XVFB=""
+}
+
+e2e_cleanup() {
+  if e2e_running; then
+    kill "$PROGRAM_PID" 2>/dev/null
+    wait "$PROGRAM_PID" 2>/dev/null
+  fi
+  [ -n "$OWN_XVFB" ] && e2e_stop_own_rig
+  if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR" "$E2E_DIR.log"; fi
+}
+trap e2e_cleanup EXIT
