@@ -45,8 +45,8 @@ class Host {
         captionTexts_(definition.controls.size()) {}
 
   bool LoadImages() {
-    for (std::size_t i = 0; i < shared_.definition->controls.size(); ++i) {
-      const auto& ids = shared_.definition->controls[i].images;
+    for (std::size_t i = 0; i < definition_.controls.size(); ++i) {
+      const auto& ids = definition_.controls[i].images;
       for (std::size_t n = 0; n < ids.size(); ++n) {
         if (ids[n] != 0 && !LoadPngResource(ids[n], images_[i][n])) return false;
       }
@@ -55,7 +55,7 @@ class Host {
   }
 
   bool Create() {
-    const WindowDefinition& definition = *shared_.definition;
+    const WindowDefinition& definition = definition_;
     if (definition.controls.empty() || definition.controls[0].type != ControlType::WindowEx) {
       return false;
     }
@@ -204,7 +204,8 @@ class Host {
   }
 
   // Changes mouse states under the lock, then raises the resulting events without it. A
-  // handler may destroy the window, so nothing of the host is touched after one has run.
+  // handler may destroy the window, so the handlers are picked out before any of them runs and
+  // nothing of the host is touched afterwards.
   template <typename Change>
   void Route(Change change) {
     std::vector<MouseEvent> events;
@@ -212,19 +213,28 @@ class Host {
       WindowLock lock;
       if (change(shared_.states, events)) shared_.due = true;
     }
-    const WindowDefinition& definition = *shared_.definition;
+    struct Call {
+      PressHandler onPress;
+      EventHandler onClick;
+      MouseEvent event;
+    };
+    std::vector<Call> calls;
     for (const MouseEvent& event : events) {
-      const ControlDefinition& control = definition.controls[event.control - 1];
+      const ControlDefinition& control = definition_.controls[event.control - 1];
       if (event.kind == MouseEvent::Kind::Press && control.onPress) {
-        control.onPress(event.position, event.keyFlags);
+        calls.push_back({control.onPress, nullptr, event});
       } else if (event.kind == MouseEvent::Kind::Click && control.onClick) {
-        control.onClick();
+        calls.push_back({nullptr, control.onClick, event});
       }
+    }
+    for (const Call& call : calls) {
+      if (call.onPress) call.onPress(call.event.position, call.event.keyFlags);
+      if (call.onClick) call.onClick();
     }
   }
 
   void Draw(const std::vector<ControlState>& look) {
-    const WindowDefinition& definition = *shared_.definition;
+    const WindowDefinition& definition = definition_;
     for (std::size_t i = 0; i < look.size(); ++i) {
       const CaptionPlace place = CaptionPlaceOf(definition.controls[i]);
       if (place.rect.width <= 0) continue;
