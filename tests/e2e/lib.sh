@@ -2,7 +2,10 @@
 # (xdotool) and read back from screenshots. Source it from a test script; it uses $DISPLAY
 # and the project's private prefix, and cleans up what it started when the script exits.
 #
-#   e2e_start [EXE]        copy build/dist into a scratch folder in the prefix, start EXE there
+#   e2e_start [EXE]        copy build/dist into a scratch folder in the prefix (E2E_DIR, as seen
+#                          by Windows E2E_WIN_DIR), with the scripted "Message.dll" double in
+#                          place of ours unless E2E_REAL_MESSAGE_DLL=1, and start EXE there;
+#                          the double logs to $E2E_DIR/calls.log (MESSAGE_DOUBLE_ANSWERS plans)
 #   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
 #                          the pointer is then left on the window's margin
 #   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
@@ -17,6 +20,7 @@ set -uo pipefail
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$E2E_ROOT/scripts/lib/rig.sh" 2>/dev/null
 E2E_DIST=${E2E_DIST:-$E2E_ROOT/build/dist}
+E2E_DOUBLE=${E2E_DOUBLE:-$E2E_ROOT/build/tests/double/Message.dll}
 E2E_STEP=0.1  # seconds for Wine and the 30 ms redraw timer to catch up after an input
 PASSED=0 FAILED=0 PROGRAM_PID="" E2E_DIR="" OWN_XVFB=""
 
@@ -24,7 +28,11 @@ e2e_start() {
   local exe=${1:-QQAdRemover.exe}
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR" "$E2E_DIR.log"
   E2E_DIR=$(mktemp -d "$WINEPREFIX/drive_c/e2e.XXXXXX")
+  E2E_WIN_DIR="C:\\${E2E_DIR##*/}"
   cp -r "$E2E_DIST"/. "$E2E_DIR"/
+  # The notice at start would otherwise wait for a click on our real box.
+  [ "${E2E_REAL_MESSAGE_DLL:-0}" = 1 ] || cp "$E2E_DOUBLE" "$E2E_DIR/Message.dll"
+  export MESSAGE_DOUBLE_LOG="$E2E_WIN_DIR\\calls.log"
   (cd "$E2E_DIR" && exec wine "$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
   PROGRAM_PID=$!  # Wine's loader keeps this pid, so it is the program's own
 }
