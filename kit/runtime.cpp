@@ -31,7 +31,12 @@ bool LoadWindow(const WindowDefinition& definition, bool show) {
   HWND hwnd = CreateHostWindow(definition);
   if (!hwnd) return false;
   if (definition.onCreated) definition.onCreated();
-  if (show && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
+  if (show && IsWindow(hwnd)) {
+    // A layered window appears with its first picture; drawing it here rather than at the
+    // first timer tick spares the start that tick.
+    DrawIfDue();
+    ShowWindow(hwnd, SW_SHOW);
+  }
   return true;
 }
 

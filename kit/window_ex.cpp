@@ -327,6 +327,9 @@ HWND CreateHostWindow(const WindowDefinition& definition) {
 }
 
 HWND HostWindow() { return gHost ? gHost->Window() : nullptr; }
+void DrawIfDue() {
+  if (gHost) gHost->Redraw(true);
+}
 int WindowCount() { return gWindowCount; }
 
 namespace inspect {

@@ -32,6 +32,8 @@ SharedState* LockedState();
 // Creates the window hidden with its controls; null when it cannot be created.
 HWND CreateHostWindow(const WindowDefinition& definition);
 HWND HostWindow();
+// Draws the picture now if it is due, as the next timer tick would.
+void DrawIfDue();
 int WindowCount();
 
 }  // namespace kit
