@@ -5,13 +5,25 @@
 #   e2e_start [EXE]        copy build/dist into a scratch folder in the prefix (E2E_DIR, as seen
 #                          by Windows E2E_WIN_DIR), with the scripted "Message.dll" double in
 #                          place of ours unless E2E_REAL_MESSAGE_DLL=1, and start EXE there;
-#                          the double logs to $E2E_DIR/calls.log (MESSAGE_DOUBLE_ANSWERS plans)
+#                          the double logs to $E2E_DIR/calls.log (MESSAGE_DOUBLE_ANSWERS plans);
+#                          E2E_WITHOUT="NAME..." leaves those files out of the copy, E2E_CWD
+#                          starts it from another current folder (by its full Windows path)
 #   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
 #                          the pointer is then left on the window's margin
 #   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
 #   e2e_drag X Y DX DY     press at X,Y, move by DX,DY in small steps, release there
 #   e2e_key KEY...         keys to the focused window (xdotool key names)
 #   e2e_pixel X Y          "r,g,b" at X,Y of the window, from a fresh screenshot
+#   e2e_count X Y W H COND   how many pixels of that rectangle of the window satisfy the awk
+#                          condition COND over r, g, b (one fresh screenshot)
+#   e2e_right_edge X Y W H COND   the window's x of the rightmost column holding such a pixel
+#                          (X - 1 when there is none)
+#   e2e_region_sum X Y W H   a checksum of the rectangle's pixels, to compare looks between runs
+#   e2e_stop               end the program at once (for cases that only read its start)
+#   e2e_install TYPE DATA | e2e_install absent   QQ's registry value "Install"; the key as it
+#                          was before the first change comes back when the script exits
+#   e2e_start_qq PATH      the idle fixture copied to PATH (a Linux path in the prefix) and
+#                          started; ended by e2e_stop_qq or when the script exits
 #   e2e_running            whether the program still runs
 #   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
 #   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
@@ -20,7 +32,8 @@ set -uo pipefail
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$E2E_ROOT/scripts/lib/rig.sh" 2>/dev/null
 E2E_DIST=${E2E_DIST:-$E2E_ROOT/build/dist}
-E2E_DOUBLE=${E2E_DOUBLE:-$E2E_ROOT/build/tests/double/Message.dll}
+E2E_TESTS=${E2E_TESTS:-$E2E_ROOT/build/tests}  # the test programs and fixtures
+E2E_DOUBLE=${E2E_DOUBLE:-$E2E_TESTS/double/Message.dll}
 E2E_STEP=0.1  # seconds for Wine and the 30 ms redraw timer to catch up after an input
 PASSED=0 FAILED=0 PROGRAM_PID="" E2E_DIR="" OWN_XVFB=""
 
@@ -32,8 +45,10 @@ e2e_start() {
   cp -r "$E2E_DIST"/. "$E2E_DIR"/
   # The notice at start would otherwise wait for a click on our real box.
   [ "${E2E_REAL_MESSAGE_DLL:-0}" = 1 ] || cp "$E2E_DOUBLE" "$E2E_DIR/Message.dll"
+  local name
+  for name in ${E2E_WITHOUT:-}; do rm -f "$E2E_DIR/$name"; done
   export MESSAGE_DOUBLE_LOG="$E2E_WIN_DIR\\calls.log"
-  (cd "$E2E_DIR" && exec wine "$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
+  (cd "${E2E_CWD:-$E2E_DIR}" && exec wine "$E2E_WIN_DIR\\$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
   PROGRAM_PID=$!  # Wine's loader keeps this pid, so it is the program's own
 }
 
@@ -90,6 +105,78 @@ e2e_pixel() {
   rm -f "$shot"
 }
 
+# The rectangle's pixels, one "r g b" line each, row by row.
+e2e_region() {
+  import -window root png:- |
+    /usr/bin/convert - -crop "$3x$4+$((WX + $1))+$((WY + $2))" +repage -depth 8 rgb:- |
+    od -An -v -tu1 -w3
+}
+
+e2e_count() {
+  e2e_region "$1" "$2" "$3" "$4" | awk "{ r = \$1; g = \$2; b = \$3 } $5 { n++ } END { print n + 0 }"
+}
+
+e2e_right_edge() {
+  e2e_region "$1" "$2" "$3" "$4" |
+    awk -v x0="$1" -v w="$3" "{ r = \$1; g = \$2; b = \$3; x = (NR - 1) % w }
+      ($5) && x > right { right = x } BEGIN { right = -1 } END { print x0 + right }"
+}
+
+e2e_region_sum() { e2e_region "$@" | md5sum | cut -c1-32; }
+
+e2e_stop() {
+  if e2e_running; then kill "$PROGRAM_PID" 2>/dev/null; fi
+  [ -n "$PROGRAM_PID" ] && wait "$PROGRAM_PID" 2>/dev/null
+  PROGRAM_PID=""
+}
+
+E2E_QQ_KEY='HKLM\SOFTWARE\Tencent\QQ2009'
+E2E_SAVED_KEY=""
+
+e2e_install() {
+  if [ -z "$E2E_SAVED_KEY" ]; then
+    E2E_SAVED_KEY=$(mktemp --suffix=.reg)
+    wine reg export "$E2E_QQ_KEY" "$(winepath -w "$E2E_SAVED_KEY")" /y </dev/null >/dev/null 2>&1 ||
+      : >"$E2E_SAVED_KEY"
+  fi
+  if [ "$1" = absent ]; then
+    wine reg delete "$E2E_QQ_KEY" /v Install /f </dev/null >/dev/null 2>&1
+  else
+    wine reg add "$E2E_QQ_KEY" /v Install /t "$1" /d "$2" /f </dev/null >/dev/null 2>&1
+  fi
+}
+
+e2e_restore_key() {
+  [ -n "$E2E_SAVED_KEY" ] || return 0
+  wine reg delete "$E2E_QQ_KEY" /f </dev/null >/dev/null 2>&1
+  [ -s "$E2E_SAVED_KEY" ] && wine reg import "$(winepath -w "$E2E_SAVED_KEY")" </dev/null >/dev/null 2>&1
+  rm -f "$E2E_SAVED_KEY"
+  E2E_SAVED_KEY=""
+}
+
+E2E_QQ_PIDS=()
+
+# Wine shows the Windows command line in /proc once the process has started; its modules are
+# listed a moment later.
+e2e_start_qq() {
+  local i
+  mkdir -p "$(dirname "$1")"
+  cp "$E2E_TESTS/idle_fixture.exe" "$1"
+  wine "$(winepath -w "$1")" </dev/null >/dev/null 2>&1 &
+  E2E_QQ_PIDS+=($!)
+  for ((i = 0; i < 100; i++)); do
+    tr '\0' ' ' <"/proc/$!/cmdline" 2>/dev/null | grep -q '^[A-Z]:' && break
+    sleep 0.05
+  done
+  sleep 0.3
+}
+
+e2e_stop_qq() {
+  local pid
+  for pid in "${E2E_QQ_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  E2E_QQ_PIDS=()
+}
+
 e2e_running() {
   [ -n "$PROGRAM_PID" ] && [ -r "/proc/$PROGRAM_PID/stat" ] &&
     [ "$(sed 's/.*) //' "/proc/$PROGRAM_PID/stat" | cut -d' ' -f1)" != Z ]
@@ -141,6 +228,8 @@ e2e_cleanup() {
     kill "$PROGRAM_PID" 2>/dev/null
     wait "$PROGRAM_PID" 2>/dev/null
   fi
+  e2e_stop_qq
+  e2e_restore_key
   [ -n "$OWN_XVFB" ] && e2e_stop_own_rig
   if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR" "$E2E_DIR.log"; fi
 }
