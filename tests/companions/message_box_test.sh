@@ -65,11 +65,15 @@ run_row() {
   [ "$buttons" = "$want_buttons" ] || fail "buttons: '$buttons', wanted '$want_buttons'"
   [ "$icon" = "$want_icon" ] || fail "icon: '$icon', wanted '$want_icon'"
 
-  import -window root "$work/shot.png"
-  local id_
+  # The box may be mapped a moment before its texts are painted: look again for a while.
+  local id_ share
   for id_ in 101 102; do
-    local share
-    share=$(dark_share ${rect[$id_]:-0 0 1 1})
+    for _ in $(seq 20); do
+      import -window root "$work/shot.png"
+      share=$(dark_share ${rect[$id_]:-0 0 1 1})
+      awk -v s="$share" 'BEGIN { exit !(s > 0.02) }' && break
+      sleep 0.1
+    done
     awk -v s="$share" 'BEGIN { exit !(s > 0.02) }' || fail "text $id_ not drawn (dark $share)"
   done
 

@@ -6,12 +6,16 @@
 #                          by Windows E2E_WIN_DIR), with the scripted "Message.dll" double in
 #                          place of ours unless E2E_REAL_MESSAGE_DLL=1, and start EXE there;
 #                          the double logs to $E2E_DIR/calls.log (MESSAGE_DOUBLE_ANSWERS plans)
+#   e2e_lay_out, e2e_launch [EXE]   the two halves of e2e_start, for a test that changes the
+#                          program's folder before the start
 #   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
 #                          the pointer is then left on the window's margin
 #   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
 #   e2e_drag X Y DX DY     press at X,Y, move by DX,DY in small steps, release there
 #   e2e_key KEY...         keys to the focused window (xdotool key names)
 #   e2e_pixel X Y          "r,g,b" at X,Y of the window, from a fresh screenshot
+#   e2e_colour_count X Y W H RRGGBB   how many pixels of exactly that colour (hex) lie in the
+#                          rectangle at X,Y of the window, from a fresh screenshot
 #   e2e_running            whether the program still runs
 #   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
 #   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
@@ -25,7 +29,11 @@ E2E_STEP=0.1  # seconds for Wine and the 30 ms redraw timer to catch up after an
 PASSED=0 FAILED=0 PROGRAM_PID="" E2E_DIR="" OWN_XVFB=""
 
 e2e_start() {
-  local exe=${1:-QQAdRemover.exe}
+  e2e_lay_out
+  e2e_launch "$@"
+}
+
+e2e_lay_out() {
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR" "$E2E_DIR.log"
   E2E_DIR=$(mktemp -d "$WINEPREFIX/drive_c/e2e.XXXXXX")
   E2E_WIN_DIR="C:\\${E2E_DIR##*/}"
@@ -33,6 +41,10 @@ e2e_start() {
   # The notice at start would otherwise wait for a click on our real box.
   [ "${E2E_REAL_MESSAGE_DLL:-0}" = 1 ] || cp "$E2E_DOUBLE" "$E2E_DIR/Message.dll"
   export MESSAGE_DOUBLE_LOG="$E2E_WIN_DIR\\calls.log"
+}
+
+e2e_launch() {
+  local exe=${1:-QQAdRemover.exe}
   (cd "$E2E_DIR" && exec wine "$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
   PROGRAM_PID=$!  # Wine's loader keeps this pid, so it is the program's own
 }
@@ -87,6 +99,15 @@ e2e_pixel() {
   import -window root "$shot"
   /usr/bin/convert "$shot" -crop 1x1+$((WX + $1))+$((WY + $2)) -depth 8 txt:- | tail -1 |
     sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  rm -f "$shot"
+}
+
+e2e_colour_count() {
+  local shot
+  shot=$(mktemp --suffix=.png)
+  import -window root "$shot"
+  /usr/bin/convert "$shot" -crop "$3x$4+$((WX + $1))+$((WY + $2))" +repage -depth 8 txt:- |
+    grep -ci "#$5 "
   rm -f "$shot"
 }
 
