@@ -12,7 +12,7 @@ bundle_stripped=$( (qq_bundle_listing "$BUNDLE" | grep -v '^i18n/2052/urlbundle.
 e2e_lay_out
 mv "$E2E_DIR/.NET.xml" "$E2E_DIR/real_tool.exe"
 cp "$E2E_TESTS_BIN/bundle/fixture_tool.exe" "$E2E_DIR/.NET.xml"
-export FIXTURE_TOOL_MODE=slow FIXTURE_TOOL_DELAY_MS=2500 FIXTURE_TOOL_LOG="$E2E_WIN_DIR\\tool.log"
+export FIXTURE_TOOL_MODE=slow FIXTURE_TOOL_DELAY_MS=4000 FIXTURE_TOOL_LOG="$E2E_WIN_DIR\\tool.log"
 e2e_launch
 e2e_window || exit 1
 
