@@ -60,7 +60,7 @@ ensure_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$RIG_STAMP" ]; then
     return 0
   fi
-  say "Creating the Wine prefix in .rig/pfx (once)"
+  say "Creating the Wine prefix in ${WINEPREFIX#"$ROOT"/} (once)"
   rm -rf "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1
   local face

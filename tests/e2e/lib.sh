@@ -8,6 +8,8 @@
 #                          the double logs to $E2E_DIR/calls.log (MESSAGE_DOUBLE_ANSWERS plans);
 #                          E2E_WITHOUT="NAME..." leaves those files out of the copy, E2E_CWD
 #                          starts it from another current folder (by its full Windows path)
+#   e2e_lay_out, e2e_launch [EXE]   the two halves of e2e_start, for a test that changes the
+#                          program's folder before the start
 #   e2e_window             wait for the program's window: WIN, and its place WX WY WW WH;
 #                          the pointer is then left on the window's margin
 #   e2e_move/press/release/click X Y   mouse at X,Y of the window (press/release: left button)
@@ -24,6 +26,8 @@
 #                          was before the first change comes back when the script exits
 #   e2e_start_qq PATH      the idle fixture copied to PATH (a Linux path in the prefix) and
 #                          started; ended by e2e_stop_qq or when the script exits
+#   e2e_colour_count X Y W H RRGGBB   how many pixels of exactly that colour (hex) lie in the
+#                          rectangle at X,Y of the window, from a fresh screenshot
 #   e2e_running            whether the program still runs
 #   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
 #   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
@@ -38,7 +42,11 @@ E2E_STEP=0.1  # seconds for Wine and the 30 ms redraw timer to catch up after an
 PASSED=0 FAILED=0 PROGRAM_PID="" E2E_DIR="" OWN_XVFB=""
 
 e2e_start() {
-  local exe=${1:-QQAdRemover.exe}
+  e2e_lay_out
+  e2e_launch "$@"
+}
+
+e2e_lay_out() {
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR" "$E2E_DIR.log"
   E2E_DIR=$(mktemp -d "$WINEPREFIX/drive_c/e2e.XXXXXX")
   E2E_WIN_DIR="C:\\${E2E_DIR##*/}"
@@ -48,6 +56,10 @@ e2e_start() {
   local name
   for name in ${E2E_WITHOUT:-}; do rm -f "$E2E_DIR/$name"; done
   export MESSAGE_DOUBLE_LOG="$E2E_WIN_DIR\\calls.log"
+}
+
+e2e_launch() {
+  local exe=${1:-QQAdRemover.exe}
   (cd "${E2E_CWD:-$E2E_DIR}" && exec wine "$E2E_WIN_DIR\\$exe" </dev/null >"$E2E_DIR.log" 2>&1) &
   PROGRAM_PID=$!  # Wine's loader keeps this pid, so it is the program's own
 }
@@ -175,6 +187,11 @@ e2e_stop_qq() {
   local pid
   for pid in "${E2E_QQ_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   E2E_QQ_PIDS=()
+}
+
+e2e_colour_count() {
+  e2e_count "$1" "$2" "$3" "$4" \
+    "r == $((16#${5:0:2})) && g == $((16#${5:2:2})) && b == $((16#${5:4:2}))"
 }
 
 e2e_running() {
