@@ -29,11 +29,10 @@ DWORD RunTask(int slot, void (*task)()) {
 }
 
 // Ends QQ and gives the system a moment to drop it, so the prompt does not come back for the
-// very process the user has just agreed to end.
+// very process the user has just agreed to end. A refused request has nothing to wait for.
 void EndQq(ProcessId id) {
   ScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-  TerminateProcessById(id, 1);
-  if (process) WaitForSingleObject(process.Get(), kEndWaitMs);
+  if (TerminateProcessById(id, 1) && process) WaitForSingleObject(process.Get(), kEndWaitMs);
 }
 
 }  // namespace
