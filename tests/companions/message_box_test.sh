@@ -65,13 +65,20 @@ run_row() {
   [ "$buttons" = "$want_buttons" ] || fail "buttons: '$buttons', wanted '$want_buttons'"
   [ "$icon" = "$want_icon" ] || fail "icon: '$icon', wanted '$want_icon'"
 
-  import -window root "$work/shot.png"
-  local id_
-  for id_ in 101 102; do
-    local share
-    share=$(dark_share ${rect[$id_]:-0 0 1 1})
-    awk -v s="$share" 'BEGIN { exit !(s > 0.02) }' || fail "text $id_ not drawn (dark $share)"
+  # The box reports itself once it is up; its first paint may reach the screen later when
+  # the machine is busy, so screenshots are taken until both texts are there.
+  local id_ share undrawn
+  for _ in $(seq 40); do
+    import -window root "$work/shot.png"
+    undrawn=""
+    for id_ in 101 102; do
+      share=$(dark_share ${rect[$id_]:-0 0 1 1})
+      awk -v s="$share" 'BEGIN { exit !(s > 0.02) }' || undrawn+=" $id_ (dark $share)"
+    done
+    [ -z "$undrawn" ] && break
+    sleep 0.1
   done
+  [ -z "$undrawn" ] || fail "text not drawn:$undrawn"
 
   case $input in
     key:*)

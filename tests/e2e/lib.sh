@@ -12,6 +12,9 @@
 #   e2e_drag X Y DX DY     press at X,Y, move by DX,DY in small steps, release there
 #   e2e_key KEY...         keys to the focused window (xdotool key names)
 #   e2e_pixel X Y          "r,g,b" at X,Y of the window, from a fresh screenshot
+#   check_pixel NAME X Y RGB   check that the pixel reads RGB, waiting for it to reach the screen
+#   check_moved NAME X0 Y0 DX DY   check that the window has moved from X0,Y0 by DX,DY,
+#                          waiting for the move to show
 #   e2e_running            whether the program still runs
 #   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
 #   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
@@ -88,6 +91,30 @@ e2e_pixel() {
   /usr/bin/convert "$shot" -crop 1x1+$((WX + $1))+$((WY + $2)) -depth 8 txt:- | tail -1 |
     sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
   rm -f "$shot"
+}
+
+# After an input the window redraws on its next timer tick and Wine then copies the picture
+# to the screen; on a busy machine that can take longer than E2E_STEP, so a check of a change
+# looks again for a while before it fails. A check that nothing changed passes at once, as
+# after the fixed step it always did.
+check_pixel() {
+  local got i
+  for ((i = 0; i < 50; i++)); do
+    got=$(e2e_pixel "$2" "$3")
+    [ "$got" = "$4" ] && break
+    sleep 0.1
+  done
+  check "$1" "$got" "$4"
+}
+
+check_moved() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    e2e_geometry
+    [ "$((WX - $2)),$((WY - $3))" = "$4,$5" ] && break
+    sleep 0.1
+  done
+  check "$1" "$((WX - $2)),$((WY - $3))" "$4,$5"
 }
 
 e2e_running() {
