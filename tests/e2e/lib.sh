@@ -148,12 +148,14 @@ e2e_done() {
 }
 
 # A screen of the given size with a Wine server of its own, in a second prefix made once:
-# Wine takes the screen size from the display its desktop process started on.
+# Wine takes the screen size from the display its desktop process started on. The screen
+# comes first, so that the window Wine shows while it makes the prefix appears there and not
+# on the rig's display, where it would lie over what the other GUI tests look at.
 e2e_own_rig() {
   export WINEPREFIX=$RIG/pfx-e2e
-  ensure_prefix >/dev/null 2>&1
   start_xvfb "$1x24" extra
   OWN_XVFB=$XVFB_PID
+  ensure_prefix >/dev/null 2>&1
   start_wine
 }
 
