@@ -52,12 +52,13 @@ await_tree() {
 # in case a stalled dialog let the letters fall too far apart to make one name. False, naming
 # the step, when a step does not show.
 drive_tree() {
-  local out=$1 step items tries secs
+  local out=$1 step items tries secs first=1
   shift
   for step in "$@"; do
     tries=1 secs=10
-    [ "$step" = "$1" ] && tries=20 secs=1
+    [ "$first" = 1 ] && tries=20 secs=1
     [ "${step#=}" != "$step" ] && tries=3 secs=3
+    first=0
     while ((tries-- > 0)); do
       case "$step" in
         =*)

@@ -3,7 +3,8 @@
 //   companion  CheckCompanionFiles, then the paths and the third option's properties
 //   message    MessageBox_Show("探针", "消息", "详情", 2, 1, 0); exits with its answer
 //   load-bare  LoadLibraryA("Message.dll"), the careless load that the program never does
-//   picker     a press on the path label, from a window of this process
+//   picker     a press on the path label, from a window of this process; while the folder
+//              dialog is up, "tree <items> <selected text>" whenever its tree changes
 #include <windows.h>
 #include <commctrl.h>
 
