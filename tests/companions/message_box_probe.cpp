@@ -71,7 +71,6 @@ void ReportBox() {
     HWND box = nullptr;
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
     if (box) {
-      Sleep(200);  // let it finish its first paint
       std::printf("box %s\n", TextOf(box).c_str());
       EnumChildWindows(box, ReportControl, 0);
       std::printf("shown\n");

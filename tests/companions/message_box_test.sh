@@ -65,9 +65,10 @@ run_row() {
   [ "$buttons" = "$want_buttons" ] || fail "buttons: '$buttons', wanted '$want_buttons'"
   [ "$icon" = "$want_icon" ] || fail "icon: '$icon', wanted '$want_icon'"
 
-  # The first box after Wine's start may take a while to paint its texts.
+  # The box reports itself once it is up; its first paint may reach the screen later when
+  # the machine is busy, so screenshots are taken until both texts are there.
   local id_ share undrawn
-  for _ in $(seq 30); do
+  for _ in $(seq 40); do
     import -window root "$work/shot.png"
     undrawn=""
     for id_ in 101 102; do

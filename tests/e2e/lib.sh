@@ -28,6 +28,9 @@
 #                          started; ended by e2e_stop_qq or when the script exits
 #   e2e_colour_count X Y W H RRGGBB   how many pixels of exactly that colour (hex) lie in the
 #                          rectangle at X,Y of the window, from a fresh screenshot
+#   check_pixel NAME X Y RGB   check that the pixel reads RGB, waiting for it to reach the screen
+#   check_moved NAME X0 Y0 DX DY   check that the window has moved from X0,Y0 by DX,DY,
+#                          waiting for the move to show
 #   e2e_running            whether the program still runs
 #   e2e_wait_exit [SECS]   wait for its end: EXIT_CODE (255 for -1; "timeout" if it did not end)
 #   check NAME ACTUAL EXPECTED, e2e_done    count results and end the script
@@ -194,6 +197,30 @@ e2e_colour_count() {
     "r == $((16#${5:0:2})) && g == $((16#${5:2:2})) && b == $((16#${5:4:2}))"
 }
 
+# After an input the window redraws on its next timer tick and Wine then copies the picture
+# to the screen; on a busy machine that can take longer than E2E_STEP, so a check of a change
+# looks again for a while before it fails. A check that nothing changed passes at once, as
+# after the fixed step it always did.
+check_pixel() {
+  local got i
+  for ((i = 0; i < 50; i++)); do
+    got=$(e2e_pixel "$2" "$3")
+    [ "$got" = "$4" ] && break
+    sleep 0.1
+  done
+  check "$1" "$got" "$4"
+}
+
+check_moved() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    e2e_geometry
+    [ "$((WX - $2)),$((WY - $3))" = "$4,$5" ] && break
+    sleep 0.1
+  done
+  check "$1" "$((WX - $2)),$((WY - $3))" "$4,$5"
+}
+
 e2e_running() {
   [ -n "$PROGRAM_PID" ] && [ -r "/proc/$PROGRAM_PID/stat" ] &&
     [ "$(sed 's/.*) //' "/proc/$PROGRAM_PID/stat" | cut -d' ' -f1)" != Z ]
@@ -225,12 +252,14 @@ e2e_done() {
 }
 
 # A screen of the given size with a Wine server of its own, in a second prefix made once:
-# Wine takes the screen size from the display its desktop process started on.
+# Wine takes the screen size from the display its desktop process started on. The screen
+# comes first, so that the window Wine shows while it makes the prefix appears there and not
+# on the rig's display, where it would lie over what the other GUI tests look at.
 e2e_own_rig() {
   export WINEPREFIX=$RIG/pfx-e2e
-  ensure_prefix >/dev/null 2>&1
   start_xvfb "$1x24" extra
   OWN_XVFB=$XVFB_PID
+  ensure_prefix >/dev/null 2>&1
   start_wine
 }
 

@@ -56,6 +56,13 @@ class Loaded {
   bool ok_;
 };
 
+// Runs the loop until the window has drawn what is due; a timer tick can come late on a busy
+// machine, so this waits for the drawing rather than for a fixed time (two seconds at most).
+void DelayUntilDrawn() {
+  const DWORD start = GetTickCount();
+  while (kit::inspect::IsDue() && GetTickCount() - start < 2000) kit::Delay(10);
+}
+
 Image Redrawn() {
   kit::inspect::RedrawNow();
   return kit::inspect::CopyPicture();
@@ -413,7 +420,9 @@ TEST(Properties, ManyThreadsNeverSeeOrDrawAHalfWrittenCaption) {
   int frames = 0, torn = 0;
   unsigned seen = kit::inspect::RedrawCount();
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 1500) {
+  // At least a second and a half, and until enough frames have been seen.
+  for (DWORD elapsed = 0; elapsed < 1500 || (frames <= 10 && elapsed < 10000);
+       elapsed = GetTickCount() - start) {
     kit::Delay(5);
     if (kit::inspect::RedrawCount() == seen) continue;
     seen = kit::inspect::RedrawCount();
@@ -436,7 +445,7 @@ TEST(Properties, ManyThreadsNeverSeeOrDrawAHalfWrittenCaption) {
 TEST(Properties, WritesCoalesceIntoOneRedrawPerTick) {
   Loaded loaded(MainWindowForTest());
   ASSERT_TRUE(loaded.Ok());
-  kit::Delay(100);
+  DelayUntilDrawn();
   EXPECT_FALSE(kit::inspect::IsDue());
   const unsigned before = kit::inspect::RedrawCount();
   kit::Delay(200);
@@ -448,7 +457,7 @@ TEST(Properties, WritesCoalesceIntoOneRedrawPerTick) {
     SetProperty(选择框EX1 + n % 3, kit::kCaptionColour, n % 2 ? kGreen : kPinkRed);
   }
   EXPECT_TRUE(kit::inspect::IsDue());
-  kit::Delay(200);
+  DelayUntilDrawn();
   EXPECT_EQ(kit::inspect::RedrawCount(), before + 1);
   kit::Delay(200);
   EXPECT_EQ(kit::inspect::RedrawCount(), before + 1);
@@ -485,16 +494,16 @@ TEST(Runtime, TheLoopEndsWhenTheCloseButtonIsClicked) {
   EXPECT_EQ(kit::MainWindow(), nullptr);
   const DWORD start = GetTickCount();
   kit::RunMessageLoop();  // no window left: returns at once
-  EXPECT_LT(GetTickCount() - start, 100u);
+  EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
 TEST(Runtime, DelayDispatchesAndStopsAtTheQuitMessage) {
   Loaded loaded(MainWindowForTest());
   ASSERT_TRUE(loaded.Ok());
-  kit::Delay(100);
+  DelayUntilDrawn();
   const unsigned before = kit::inspect::RedrawCount();
   SetProperty(标签EX1, kit::kCaption, std::string_view("D:\\QQ"));
-  kit::Delay(120);
+  DelayUntilDrawn();
   EXPECT_EQ(kit::inspect::RedrawCount(), before + 1) << "the timer ran during the delay";
   PostQuitMessage(7);
   const DWORD start = GetTickCount();

@@ -23,17 +23,65 @@ window_of() {
   echo "$w"
 }
 
-# Steps are xdotool key names; "=text" types the text (the tree selects by typed prefix).
-# A folder opened with Right fills in its children a moment later.
-drive_tree() {
-  local step
-  for step in "$@"; do
-    case "$step" in
-      =*) xdotool type --delay 80 "${step#=}" ;;
-      Right) xdotool key Right; sleep 0.5 ;;
-      *) xdotool key "$step" ;;
+# The probe reports the dialog's tree as "tree <items> <selected text>" whenever it changes.
+tree_line() { tr -d '\r' <"$1" | grep '^tree ' | tail -1; }
+tree_items() { tree_line "$1" | cut -d' ' -f2; }
+tree_selected() { tree_line "$1" | cut -d' ' -f3-; }
+
+# Waits up to SECS for the tree to show what a step should have done, so that no key is sent
+# before the dialog has taken the one before it.
+#   SECS selected OUT TEXT    the selected item is TEXT
+#   SECS grown OUT N          the tree holds more than N items
+await_tree() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do
+    case $2 in
+      selected) [ "$(tree_selected "$3")" = "$4" ] && return 0 ;;
+      grown) [ "$(tree_items "$3")" -gt "$4" ] 2>/dev/null && return 0 ;;
     esac
-    sleep 0.15
+    sleep 0.05
+  done
+  return 1
+}
+
+# Steps: "KEY@TEXT" presses KEY (an xdotool key name) and waits for TEXT to be selected;
+# "=TEXT" types TEXT (the tree selects by typed prefix) and waits for TEXT to be selected;
+# "Right" opens the selected folder and waits for its children; other keys are just pressed.
+# The first step is repeated until it shows, since the dialog takes the focus from the click
+# into it only after a moment; typing is repeated once the tree has forgotten the last letters,
+# in case a stalled dialog let the letters fall too far apart to make one name. False, naming
+# the step, when a step does not show.
+drive_tree() {
+  local out=$1 step items tries secs first=1
+  shift
+  for step in "$@"; do
+    tries=1 secs=10
+    [ "$first" = 1 ] && tries=20 secs=1
+    [ "${step#=}" != "$step" ] && tries=3 secs=3
+    first=0
+    while ((tries-- > 0)); do
+      case "$step" in
+        =*)
+          xdotool type --delay 80 "${step#=}"
+          await_tree "$secs" selected "$out" "${step#=}" && continue 2
+          ;;
+        *@*)
+          xdotool key "${step%%@*}"
+          await_tree "$secs" selected "$out" "${step#*@}" && continue 2
+          ;;
+        Right)
+          items=$(tree_items "$out")
+          xdotool key Right
+          await_tree "$secs" grown "$out" "${items:-0}" && continue 2
+          ;;
+        *)
+          xdotool key "$step"
+          continue 2
+          ;;
+      esac
+    done
+    echo "$step (tree: $(tree_line "$out"))"
+    return 1
   done
 }
 
@@ -59,8 +107,11 @@ run_case() {
   # The dialog is not focused on its own: a click into the empty part of its tree first.
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
   xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 90)) click 1
-  sleep 0.3
-  drive_tree "$@"
+  local stuck
+  if ! stuck=$(drive_tree "$out" "$@"); then
+    fail "$what: the tree did not follow: $stuck"
+    xdotool key Escape
+  fi
   wait "$probe"
 
   local report
@@ -78,10 +129,11 @@ run_case() {
 # The tree starts at the desktop: "/", the recycle bin, documents, then my computer, whose
 # first child is drive C:.
 run_case folder 'C:\locate_pick\QQ' \
-  Home Down Down Down Down Right Down Right =locate_pick Right =QQ Return
-run_case drive 'C:\' Home Down Down Down Down Right Down Return
-run_case virtual_item '' Home Down Down Return
-run_case cancel '' Home Down Escape
+  Home@桌面 Down@/ Down@回收站 Down@文档 Down@我的电脑 Right 'Down@ (C:)' Right \
+  =locate_pick Right Down@QQ Return
+run_case drive 'C:\' Home@桌面 Down@/ Down@回收站 Down@文档 Down@我的电脑 Right 'Down@ (C:)' Return
+run_case virtual_item '' Home@桌面 Down@/ Down@回收站 Return
+run_case cancel '' Home@桌面 Down@/ Escape
 
 [ "$failures" -eq 0 ] && echo "folder picker: all checks passed"
 exit $((failures > 0))

@@ -3,8 +3,10 @@
 //   companion  CheckCompanionFiles, then the paths and the third option's properties
 //   message    MessageBox_Show("探针", "消息", "详情", 2, 1, 0); exits with its answer
 //   load-bare  LoadLibraryA("Message.dll"), the careless load that the program never does
-//   picker     a press on the path label, from a window of this process
+//   picker     a press on the path label, from a window of this process; while the folder
+//              dialog is up, "tree <items> <selected text>" whenever its tree changes
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,52 @@ struct PickerState {
 };
 PickerState gPicker;
 
+std::string Utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(n > 0 ? n - 1 : 0);
+  return out;
+}
+
+BOOL CALLBACK FindTree(HWND window, LPARAM found) {
+  char cls[32];
+  GetClassNameA(window, cls, sizeof(cls));
+  if (std::string(cls) != WC_TREEVIEWA) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindDialogTree(HWND window, LPARAM found) {
+  char cls[16];
+  GetClassNameA(window, cls, sizeof(cls));
+  if (IsWindowVisible(window) && std::string(cls) == "#32770") {
+    EnumChildWindows(window, FindTree, found);
+  }
+  return *reinterpret_cast<HWND*>(found) == nullptr;
+}
+
+// The dialog's tree as the script driving it needs to see it: its item count and the
+// selected item's text, one line whenever either changes.
+void ReportTree() {
+  static std::string last;
+  HWND tree = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialogTree, reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return;
+  wchar_t text[MAX_PATH] = L"";
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (item.hItem) SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  const std::string line = "tree " + std::to_string(TreeView_GetCount(tree)) + " " + Utf8(text);
+  if (line == last) return;
+  last = line;
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 void ReportPicker() {
   std::printf(
       "folder=%s\ncaption=%s\nticks=%d\nenabledTicks=%d\nclicksDuringDialog=%d\n"
@@ -98,6 +146,7 @@ LRESULT CALLBACK PickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         ExitProcess(2);
       }
       if (gPicker.inDialog) {
+        ReportTree();
         ++gPicker.dialogTicks;
         if (IsWindowEnabled(gPicker.main) || IsWindowEnabled(gPicker.second)) {
           ++gPicker.enabledTicks;

@@ -57,9 +57,21 @@ expect_fatal() {
     grep -qF -- "$word" <<<"$texts" || fail "$what: the box does not say '$word'"
   done
   import -window root "$scratch/$what.png" 2>/dev/null
-  xdotool windowfocus --sync "$w"
-  sleep 0.2
-  xdotool key Return
+  # Return is pressed again while the box is still up, in case a busy Wine let the first
+  # one go before the box had the focus.
+  for i in $(seq 150); do
+    if ((i % 30 == 1)) && xdotool search --onlyvisible --name '^错误$' >/dev/null 2>&1; then
+      xdotool windowfocus --sync "$w" 2>/dev/null
+      sleep 0.2
+      xdotool key Return
+    fi
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$runner" 2>/dev/null; then
+    fail "$what: the box did not close"
+    return
+  fi
   wait "$runner"
   [ "$(cat "$out")" = FFFFFFFF ] || fail "$what: exit code $(cat "$out"), not FFFFFFFF"
 }

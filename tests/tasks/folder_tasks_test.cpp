@@ -1,6 +1,7 @@
 // Tasks 1 and 2 on real folders. Task 1 works under the prefix's roaming application data,
 // task 2 under a scratch folder that QQ's real INI file is made to name. The caption colours
-// are read from the property store that stands in for the window (property_store.h).
+// are read from the property store that stands in for the window (property_store.h), which
+// keeps every write in order; folder_tasks_window_test.cpp reads them from the real window.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -17,58 +18,12 @@
 #include "app/ui/main_window.h"
 #include "process/scoped_handle.h"
 #include "tests/tasks/property_store.h"
+#include "tests/tasks/qq_files.h"
 #include "tests/tasks/scratch_tree.h"
 
 namespace {
 
-const char kIniFolder[] = "C:\\Users\\Public\\Documents\\Tencent\\QQ";
-const char kIniFile[] = "C:\\Users\\Public\\Documents\\Tencent\\QQ\\UserDataInfo.ini";
-
 using Colours = std::vector<std::uint32_t>;
-
-std::optional<std::string> ReadBytes(const std::string& path) {
-  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  bytes.resize(read);
-  return bytes;
-}
-
-// QQ's INI file as a test needs it; put back as it was, folders included, at the end.
-class IniFile {
- public:
-  IniFile() : folder_(kIniFolder), saved_(ReadBytes(kIniFile)) {}
-  ~IniFile() { Write(saved_); }
-  IniFile(const IniFile&) = delete;
-  IniFile& operator=(const IniFile&) = delete;
-
-  // No content: no INI file at all.
-  void Write(const std::optional<std::string>& content) {
-    if (content) {
-      ScopedFileHandle file(CreateFileA(kIniFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-      DWORD written = 0;
-      WriteFile(file.Get(), content->data(), static_cast<DWORD>(content->size()), &written,
-                nullptr);
-    } else {
-      DeleteFileA(kIniFile);
-    }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, kIniFile);  // drops a cached copy
-  }
-
- private:
-  MadeFolder folder_;
-  std::optional<std::string> saved_;
-};
-
-std::string AppDataFolder() {
-  char folder[MAX_PATH] = "";
-  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE));
-  return folder;
-}
 
 // One registry value of the current user, set for a test and put back as it was at the end.
 class RegistryValue {
