@@ -17,7 +17,7 @@
 #include "app/ui/main_window.h"
 #include "process/process.h"
 #include "process/scoped_handle.h"
-#include "tests/tasks/property_store.h"
+#include "tests/support/property_store.h"
 #include "tests/tasks/scratch_tree.h"
 
 namespace {
@@ -160,7 +160,7 @@ void RunTask(const std::string& qqFolder, const std::string& caption = kCaption)
     std::lock_guard<std::mutex> lock(QqFolderLock);
     QqFolder = qqFolder;
   }
-  property_store::Clear();
+  property_store::Reset();
   kit::SetProperty(选择框EX3, kit::kCaption, caption);
   RunOnWorkerThread(StripWithTestWait);
 }
@@ -359,7 +359,7 @@ TEST(StripAdBundle, KeepsItsCopyOfTheFolder) {
     std::lock_guard<std::mutex> lock(QqFolderLock);
     QqFolder = first.Folder();
   }
-  property_store::Clear();
+  property_store::Reset();
   kit::SetProperty(选择框EX3, kit::kCaption, kCaption);
 
   struct Replace {

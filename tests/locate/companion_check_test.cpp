@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/locate/property_store.h"
+#include "tests/support/property_store.h"
 #include "tests/locate/test_support.h"
 
 namespace {

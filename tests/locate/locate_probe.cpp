@@ -16,7 +16,7 @@
 #include "app/routines.h"
 #include "app/ui/main_window.h"
 #include "kit/properties.h"
-#include "tests/locate/property_store.h"
+#include "tests/support/property_store.h"
 
 namespace {
 

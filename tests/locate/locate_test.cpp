@@ -18,7 +18,7 @@
 #include "app/ui/main_window.h"
 #include "kit/properties.h"
 #include "process/scoped_handle.h"
-#include "tests/locate/property_store.h"
+#include "tests/support/property_store.h"
 #include "tests/locate/test_support.h"
 
 namespace {

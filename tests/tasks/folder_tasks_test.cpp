@@ -17,7 +17,7 @@
 #include "app/routines.h"
 #include "app/ui/main_window.h"
 #include "process/scoped_handle.h"
-#include "tests/tasks/property_store.h"
+#include "tests/support/property_store.h"
 #include "tests/tasks/qq_files.h"
 #include "tests/tasks/scratch_tree.h"
 
@@ -144,7 +144,7 @@ TEST_P(FolderReplacement, LeavesTheTargetAndTellsTheTruth) {
   const MadeFolder made(holder);
   const RemovedAtEnd misc(holder + "\\Misc");
   Plant(holder, Expand(c.before, member.targetName));
-  property_store::Clear();
+  property_store::Reset();
 
   RunOnWorkerThread(member.routine);
 
@@ -175,7 +175,7 @@ void ExpectNothingTouched(void (*routine)(), kit::ControlId option, const std::s
   const Layout rootBefore = Snapshot("C:\\All Users");
   const Layout cwdBefore = Snapshot(cwd);
   const CurrentFolder current(cwd);
-  property_store::Clear();
+  property_store::Reset();
 
   RunOnWorkerThread(routine);
 

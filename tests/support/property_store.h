@@ -1,9 +1,13 @@
-// A stand-in for the window kit's control properties in the tests: plain values kept in
-// memory, safe from any thread, with a log of the writes in their order.
+// A stand-in for the window kit's control properties, for tests that run the program's routines
+// without a window: plain values kept in memory, safe from any thread, with a log of the
+// writes in their order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "kit/properties.h"
 
 namespace property_store {
 
@@ -15,6 +19,9 @@ void Reset();
 
 // Each write as "control:number", oldest first.
 std::vector<std::string> Writes();
+
+// The caption colours (13) written to `control` since the last Reset, oldest first.
+std::vector<std::uint32_t> ColourWrites(kit::ControlId control);
 
 // Whether any thread, the caller included, holds QqFolderLock now.
 bool QqFolderLockIsHeld();

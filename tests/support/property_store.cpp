@@ -1,4 +1,4 @@
-#include "tests/locate/property_store.h"
+#include "tests/support/property_store.h"
 
 #include <map>
 #include <mutex>
@@ -18,6 +18,7 @@ struct Store {
   std::map<Key, std::string> texts;
   std::map<Key, std::uint32_t> values;
   std::vector<std::string> writes;
+  std::vector<std::pair<kit::ControlId, std::uint32_t>> colourWrites;
   bool lockHeld = false;
 
   Store() { Preset(); }
@@ -25,6 +26,7 @@ struct Store {
     texts.clear();
     values.clear();
     writes.clear();
+    colourWrites.clear();
     lockHeld = false;
     texts[{选择框EX3, kit::kCaption}] = property_store::kOption3Caption;
   }
@@ -54,6 +56,7 @@ void SetProperty(ControlId control, int number, std::uint32_t value) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.lock);
   s.values[{control, number}] = value;
+  if (number == kCaptionColour) s.colourWrites.emplace_back(control, value);
   s.Log(control, number);
 }
 
@@ -85,6 +88,16 @@ std::vector<std::string> Writes() {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.lock);
   return s.writes;
+}
+
+std::vector<std::uint32_t> ColourWrites(kit::ControlId control) {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> lock(s.lock);
+  std::vector<std::uint32_t> colours;
+  for (const auto& [written, colour] : s.colourWrites) {
+    if (written == control) colours.push_back(colour);
+  }
+  return colours;
 }
 
 // Asked from another thread, so that the caller's own hold counts too.
