@@ -9,6 +9,7 @@
 
 #include "process/process.h"
 #include "process/scoped_handle.h"
+#include "tests/support/idle_process.h"
 
 namespace {
 
@@ -49,52 +50,18 @@ class ScratchCleanup : public ::testing::Environment {
 };
 const auto* const kScratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
-// A copy of the idle fixture running as <folder>\<name>; ended when it goes out of scope.
-class Child {
+// The idle fixture running as <scratch folder>\<subfolder>\<name>.
+class Child : public IdleProcess {
  public:
-  Child(const std::string& subfolder, const std::string& name) {
-    const std::string folder = ScratchFolder() + "\\" + subfolder;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    path_ = folder + "\\" + name;
-    CopyFileA((OwnFolder() + "\\idle_fixture.exe").c_str(), path_.c_str(), FALSE);
-    STARTUPINFOA si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + path_ + "\"";
-    if (CreateProcessA(path_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &si, &pi)) {
-      process_.Reset(pi.hProcess);
-      CloseHandle(pi.hThread);
-      id_ = pi.dwProcessId;
-      WaitUntilLoaded();
-    }
-  }
-  ~Child() {
-    if (process_) {
-      TerminateProcess(process_.Get(), 1);
-      WaitForSingleObject(process_.Get(), 5000);
-    }
-  }
-  ProcessId Id() const { return id_; }
-  HANDLE Handle() const { return process_.Get(); }
-  const std::string& Path() const { return path_; }
-  void Forget() { process_.Reset(); }
+  Child(const std::string& subfolder, const std::string& name)
+      : IdleProcess(MadeFolder(subfolder) + "\\" + name) {}
 
  private:
-  // A new process lists its modules only once the loader has run in it.
-  void WaitUntilLoaded() const {
-    for (int i = 0; i < 500; ++i) {
-      ScopedSnapshot modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id_));
-      MODULEENTRY32 m;
-      m.dwSize = sizeof(m);
-      if (modules && Module32First(modules.Get(), &m)) return;
-      Sleep(10);
-    }
+  static std::string MadeFolder(const std::string& subfolder) {
+    const std::string folder = ScratchFolder() + "\\" + subfolder;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
   }
-
-  std::string path_;
-  ScopedHandle process_;
-  ProcessId id_ = 0;
 };
 
 // Wine keeps an ended process's object for a moment after its last handle is closed.

@@ -36,17 +36,6 @@ const Layout kOriginal = {"d i18n",           "d i18n\\2052",  "f i18n\\2052\\ur
 const Layout kStripped = {"d i18n", "d i18n\\2052", "d res", "d res\\none", "f i18n\\2052\\strings.xml",
                           "f res\\banner.png", "z Valo Tessary", "z res\\empty.dat"};
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  bytes.resize(read);
-  return bytes;
-}
-
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

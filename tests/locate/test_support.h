@@ -8,6 +8,7 @@
 
 #include "process/process.h"
 #include "process/scoped_handle.h"
+#include "tests/support/idle_process.h"
 
 namespace test_support {
 
@@ -76,45 +77,6 @@ inline ChildResult RunChild(const std::string& application, const std::string& c
   return result;
 }
 
-// A copy of the idle fixture running as `path`; ended when it goes out of scope.
-class IdleProcess {
- public:
-  explicit IdleProcess(const std::string& path) {
-    CopyFileA((OwnFolder() + "\\idle_fixture.exe").c_str(), path.c_str(), FALSE);
-    STARTUPINFOA si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + path + "\"";
-    if (CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      process_.Reset(pi.hProcess);
-      CloseHandle(pi.hThread);
-      id_ = pi.dwProcessId;
-      WaitUntilLoaded();
-    }
-  }
-  ~IdleProcess() {
-    if (process_) {
-      TerminateProcess(process_.Get(), 1);
-      WaitForSingleObject(process_.Get(), 5000);
-    }
-  }
-  ProcessId Id() const { return id_; }
-
- private:
-  // A new process lists its modules only once the loader has run in it.
-  void WaitUntilLoaded() const {
-    for (int i = 0; i < 500; ++i) {
-      ScopedSnapshot modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id_));
-      MODULEENTRY32 m;
-      m.dwSize = sizeof(m);
-      if (modules && Module32First(modules.Get(), &m)) return;
-      Sleep(10);
-    }
-  }
-
-  ScopedHandle process_;
-  ProcessId id_ = 0;
-};
+using ::IdleProcess;
 
 }  // namespace test_support

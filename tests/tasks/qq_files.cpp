@@ -12,17 +12,6 @@ namespace {
 const char kIniFolder[] = "C:\\Users\\Public\\Documents\\Tencent\\QQ";
 const char kIniFile[] = "C:\\Users\\Public\\Documents\\Tencent\\QQ\\UserDataInfo.ini";
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  bytes.resize(read);
-  return bytes;
-}
-
 }  // namespace
 
 IniFile::IniFile() : folder_(kIniFolder), saved_(ReadBytes(kIniFile)) {}

@@ -75,6 +75,17 @@ void Plant(const std::string& root, const Layout& layout) {
   }
 }
 
+std::optional<std::string> ReadBytes(const std::string& path) {
+  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
+  DWORD read = 0;
+  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  bytes.resize(read);
+  return bytes;
+}
+
 Layout Snapshot(const std::string& root) {
   Layout layout;
   SnapshotInto(root, "", &layout);

@@ -4,6 +4,7 @@
 //   e empty read-only file, h hidden file, l link (reparse point; never listed into).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ class CurrentFolder {
  private:
   std::string previous_;
 };
+
+// A file's bytes; nothing when it cannot be opened.
+std::optional<std::string> ReadBytes(const std::string& path);
 
 // The folder of the running test program.
 std::string OwnFolder();
