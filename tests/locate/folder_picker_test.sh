@@ -52,14 +52,17 @@ await_tree() {
 # in case a stalled dialog let the letters fall too far apart to make one name. False, naming
 # the step, when a step does not show.
 drive_tree() {
-  local out=$1 step items tries secs first=1
+  local out=$1 step items tries secs first=2 again
   shift
   for step in "$@"; do
-    tries=1 secs=10
+    first=$((first - 1))
+    tries=1 secs=10 again=0
     [ "$first" = 1 ] && tries=20 secs=1
     [ "${step#=}" != "$step" ] && tries=3 secs=3
-    first=0
     while ((tries-- > 0)); do
+      # A click that did not give the dialog the focus is made again.
+      [ "$first" = 1 ] && [ "$again" = 1 ] && xdotool mousemove $FOCUS_AT click 1
+      again=1
       case "$step" in
         =*)
           xdotool type --delay 80 "${step#=}"
@@ -106,7 +109,8 @@ run_case() {
   sleep 0.2
   # The dialog is not focused on its own: a click into the empty part of its tree first.
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 90)) click 1
+  FOCUS_AT="$((X + WIDTH - 60)) $((Y + HEIGHT - 90))"
+  xdotool mousemove $FOCUS_AT click 1
   local stuck
   if ! stuck=$(drive_tree "$out" "$@"); then
     fail "$what: the tree did not follow: $stuck"
