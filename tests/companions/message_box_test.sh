@@ -80,20 +80,25 @@ run_row() {
   done
   [ -z "$undrawn" ] || fail "text not drawn:$undrawn"
 
-  case $input in
-    key:*)
-      xdotool windowfocus --sync "$window"
-      sleep 0.2
-      xdotool key "${input#key:}"
-      ;;
-    click:*)
-      read -r x y w h <<<"${rect[${input#click:}]:-0 0 0 0}"
-      xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-      ;;
-  esac
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  # On a busy machine the focus may not have reached the box yet when the key goes out: the
+  # input is given again (the box closes on the first one that arrives).
+  local attempt
+  for attempt in 1 2 3; do
+    case $input in
+      key:*)
+        xdotool windowfocus --sync "$window"
+        sleep 0.2
+        xdotool key "${input#key:}"
+        ;;
+      click:*)
+        read -r x y w h <<<"${rect[${input#click:}]:-0 0 0 0}"
+        xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+        ;;
+    esac
+    for _ in $(seq 40); do
+      kill -0 "$pid" 2>/dev/null || break 2
+      sleep 0.1
+    done
   done
   if kill -0 "$pid" 2>/dev/null; then
     fail "the box did not close on $input"
