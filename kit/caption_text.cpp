@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "kit/dib.h"
+
 namespace kit {
 
 namespace {
@@ -40,19 +42,12 @@ HFONT CaptionRenderer::FontFor(const Font& font) {
 bool CaptionRenderer::EnsureScratch(int width, int height) {
   if (width <= scratchWidth_ && height <= scratchHeight_) return true;
   const int w = std::max(width, scratchWidth_), h = std::max(height, scratchHeight_);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::uint32_t* bits = nullptr;
+  HBITMAP bitmap = CreateTopDownDib(dc_.Get(), w, h, &bits);
   if (!bitmap) return false;
   SelectObject(dc_.Get(), bitmap);
   scratch_.Reset(bitmap);
-  bits_ = static_cast<std::uint32_t*>(bits);
+  bits_ = bits;
   scratchWidth_ = w;
   scratchHeight_ = h;
   return true;

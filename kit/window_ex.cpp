@@ -8,6 +8,7 @@
 
 #include "kit/caption_text.h"
 #include "kit/controls.h"
+#include "kit/dib.h"
 #include "kit/inspect.h"
 #include "kit/mouse_router.h"
 #include "kit/png_image.h"
@@ -129,19 +130,12 @@ class Host {
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     dc_.Reset(CreateCompatibleDC(nullptr));
-    void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    std::uint32_t* bits = nullptr;
+    bitmap_.Reset(CreateTopDownDib(dc_.Get(), width, height, &bits));
     if (!dc_ || !bitmap_) return false;
     SelectObject(dc_.Get(), bitmap_.Get());
-    picture_ = {static_cast<std::uint32_t*>(bits), width, height};
+    picture_ = {bits, width, height};
 
     SetWindowLongW(hwnd_, GWL_STYLE, GetWindowLongW(hwnd_, GWL_STYLE) ^ kCaptionAndBorder);
     SetWindowLongW(hwnd_, GWL_EXSTYLE, GetWindowLongW(hwnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
