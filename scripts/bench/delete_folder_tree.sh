@@ -8,10 +8,7 @@ rounds=${1:-6}
 
 ensure_packages
 build_all >/dev/null
-ensure_prefix
-trap stop_rig EXIT
-start_xvfb
-start_wine
+rig_up
 
 work=$WINEPREFIX/drive_c/bench_delete_tree
 rm -rf "$work"

@@ -7,10 +7,7 @@ rounds=${1:-7}
 
 ensure_packages
 build_all >/dev/null
-ensure_prefix
-trap stop_rig EXIT
-start_xvfb
-start_wine
+rig_up
 
 work=$WINEPREFIX/drive_c/bench_strip
 rm -rf "$work"

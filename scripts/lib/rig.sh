@@ -81,6 +81,15 @@ start_wine() {
   sleep 0.5
 }
 
+# The whole rig for this shell: the prefix, a display of its own and Wine's services, all
+# stopped when the shell exits.
+rig_up() {
+  ensure_prefix
+  trap stop_rig EXIT
+  start_xvfb
+  start_wine
+}
+
 stop_rig() {
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "${XVFB_PID:-}" ]; then
