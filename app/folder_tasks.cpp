@@ -36,7 +36,7 @@ bool ReplaceFolderByFile(const FolderTaskRow& row) {
   const std::string target = base + std::string(row.relativePath);
   DeleteFolderTree(target);
   WriteEmptyFile(target);
-  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  SetEntryAttributes(target, FILE_ATTRIBUTE_READONLY);
   return IsEmptyReadOnlyFile(target);
 }
 

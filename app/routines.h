@@ -41,3 +41,6 @@ void StripAdBundle();
 // file_routines.cpp
 bool DeleteFolderTree(std::string_view path);
 bool WriteEmptyFile(std::string_view path);
+// SetFileAttributesA on the entry standing at `path` itself: false, with nothing changed, when
+// that is a link, so that nothing a link points to gets the attributes.
+bool SetEntryAttributes(std::string_view path, std::uint32_t attributes);
