@@ -156,15 +156,15 @@ bool WriteEmptyFile(std::string_view path) {
   if (file) return true;
   const DWORD error = GetLastError();
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-  // A read-only file or a folder makes this open fail; hidden and system files are refused
-  // below, as creating over them would be.
+  // A folder makes this open fail. Read-only, hidden and system files are refused below, as
+  // creating over them would be; Wine, run by root, would open a read-only file for writing.
   file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file || !IsEntryItself(file.Get(), name)) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.Get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_DIRECTORY))) {
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY))) {
     return false;
   }
   return SetEndOfFile(file.Get()) != FALSE;

@@ -1,6 +1,7 @@
-// DeleteFolderTree and WriteEmptyFile on real folders: a scratch folder under the temporary
-// folder, a drive letter on a scratch folder, and a tree holding Unix symbolic links, both
-// made natively by the scratch fixture.
+// DeleteFolderTree, WriteEmptyFile and SetEntryAttributes on real folders: a scratch folder
+// under the temporary folder, a drive letter on a scratch folder, and Unix symbolic links in a
+// tree and at the paths handed over; the drive letter and the links are made natively by the
+// scratch fixture.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,68 @@ TEST(DeleteFolderTree, NeverFollowsALinkInsideTheTree) {
             INVALID_FILE_ATTRIBUTES);
 }
 
+// A link standing at the very path a routine is given, made natively by the scratch fixture as
+// links\<row>\link, pointing to links\<row>\outside. Wine opens what a link points to even
+// when asked for the link itself, so no routine can prove a link there and remove it; what it
+// shows is the link left alone, false, and nothing behind it listed, deleted, created, cut or
+// given attributes. On Windows the link would go as a link and the result be true.
+enum class Routine { kDeleteFolderTree, kWriteEmptyFile, kSetEntryAttributes };
+
+struct LinkCase {
+  const char* row;
+  Routine routine;
+  Layout fixture;  // the row's folder as Wine shows it; a link to a file looks like a file
+};
+
+const Layout kFolderLink = {"d outside", "d outside\\sub", "f outside\\a.txt",
+                            "f outside\\sub\\b.txt", "l link"};
+const Layout kEmptyFolderLink = {"d outside", "l link"};
+const Layout kFileLink = {"f link", "f outside"};
+const Layout kDanglingLink = {};  // Wine lists no link whose target is missing
+
+// Each row, with what acting through its link would do there.
+const LinkCase kLinkCases[] = {
+    {"delete-folder", Routine::kDeleteFolderTree, kFolderLink},      // empty it, remove it
+    {"delete-empty", Routine::kDeleteFolderTree, kEmptyFolderLink},  // remove it
+    {"write-empty", Routine::kWriteEmptyFile, kEmptyFolderLink},     // remove it, unproved
+    {"write-file", Routine::kWriteEmptyFile, kFileLink},             // cut it to zero
+    {"write-dangling", Routine::kWriteEmptyFile, kDanglingLink},     // create it
+    {"attributes-file", Routine::kSetEntryAttributes, kFileLink},    // make it read-only
+};
+
+bool RunRoutine(Routine routine, const std::string& path) {
+  switch (routine) {
+    case Routine::kDeleteFolderTree:
+      return DeleteFolderTree(path);
+    case Routine::kWriteEmptyFile:
+      return WriteEmptyFile(path);
+    case Routine::kSetEntryAttributes:
+      return SetEntryAttributes(path, FILE_ATTRIBUTE_READONLY);
+  }
+  return false;
+}
+
+class LinkAtThePath : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkAtThePath, IsNeverActedThrough) {
+  const LinkCase& c = GetParam();
+  const std::string row = FixtureFolder() + "\\links\\" + c.row;
+  ASSERT_NE(GetFileAttributesA(row.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the scratch fixture makes " << row;
+  ASSERT_EQ(Snapshot(row), c.fixture);
+  const Layout before = SnapshotWithBytes(row);
+
+  EXPECT_FALSE(RunRoutine(c.routine, row + "\\link"));
+  EXPECT_EQ(SnapshotWithBytes(row), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkAtThePath, testing::ValuesIn(kLinkCases),
+                         [](const auto& test) {
+                           std::string name = test.param.row;
+                           name.erase(name.find('-'), 1);
+                           return name;
+                         });
+
 struct WriteCase {
   const char* name;
   Layout before;  // under the scratch root; the path handed over is "x" unless empty
@@ -118,6 +181,8 @@ const WriteCase kWriteCases[] = {
     {"NewFile", {}, false, true, {"z x"}},
     {"FileWithBytesIsCutToZero", {"f x"}, false, true, {"z x"}},
     {"FolderHoldsTheName", {"d x", "f x\\a.txt"}, false, false, {"d x", "f x\\a.txt"}},
+    {"ReadOnlyFileIsLeft", {"r x"}, false, false, {"r x"}},
+    {"HiddenFileIsLeft", {"h x"}, false, false, {"h x"}},
 };
 
 class WriteEmptyFileCases : public testing::TestWithParam<WriteCase> {};

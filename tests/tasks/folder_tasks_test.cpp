@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,20 +58,19 @@ class RegistryValue {
   BYTE saved_[2048] = {};
 };
 
-// Points the user's roaming application data at a folder that does not exist, so that the
+// Points the user's roaming application data at `folder`; at one that does not exist the
 // shell gives none. The shell copies what it finds to "Shell Folders", so both are put back.
-class AppDataMissing {
+class AppDataAt {
  public:
-  AppDataMissing()
-      : userShellFolders_(kUserShellFolders, "AppData", kNoFolder),
-        shellFolders_(kShellFolders, "AppData", kNoFolder) {}
+  explicit AppDataAt(const std::string& folder)
+      : userShellFolders_(kUserShellFolders, "AppData", folder),
+        shellFolders_(kShellFolders, "AppData", folder) {}
 
  private:
   static constexpr char kUserShellFolders[] =
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   static constexpr char kShellFolders[] =
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-  static constexpr char kNoFolder[] = "C:\\no such folder\\AppData";
   RegistryValue userShellFolders_;
   RegistryValue shellFolders_;
 };
@@ -161,6 +161,68 @@ INSTANTIATE_TEST_SUITE_P(Members, FolderReplacement,
                                   std::get<1>(test.param).name;
                          });
 
+// A symbolic link stands at the target, made natively by the scratch fixture (Wine cannot make
+// one) as scratch\links\<row>\<base>\...\<target>, pointing to scratch\links\<row>\outside: a
+// folder with two files, or a file. Wine opens what a link points to even when asked for the
+// link itself, so the link cannot be proved and removed there; what Wine shows is the link
+// left alone, nothing behind it touched, and pink-red. On Windows the link would go as a link
+// and the empty read-only file stand in its place, green.
+struct LinkCase {
+  const char* row;
+  void (*routine)();
+  kit::ControlId option;
+  Base base;
+  const char* target;  // under the base folder
+};
+
+const LinkCase kLinkCases[] = {
+    {"task1-folder", RemoveAdvertisementFolder, 选择框EX1, Base::kAppData,
+     "Tencent\\QQ\\Misc\\com.tencent.advertisement"},
+    {"task1-file", RemoveAdvertisementFolder, 选择框EX1, Base::kAppData,
+     "Tencent\\QQ\\Misc\\com.tencent.advertisement"},
+    {"task2-folder", RemoveQqShowFolder, 选择框EX2, Base::kIniValue,
+     "All Users\\QQ\\Misc\\com.tencent.qqshow"},
+    {"task2-file", RemoveQqShowFolder, 选择框EX2, Base::kIniValue,
+     "All Users\\QQ\\Misc\\com.tencent.qqshow"},
+};
+
+class LinkAtTheTarget : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkAtTheTarget, IsLeftAloneWithWhatItPointsTo) {
+  const LinkCase& c = GetParam();
+  const std::string row = OwnFolder() + "\\scratch\\links\\" + c.row;
+  const bool appData = c.base == Base::kAppData;
+  const std::string base = row + (appData ? "\\appdata" : "\\base");
+  const std::string target = base + "\\" + c.target;
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the scratch fixture makes " << target;
+  const bool toFolder = std::string_view(c.row).ends_with("folder");
+  ASSERT_EQ(attributes & FILE_ATTRIBUTE_REPARSE_POINT, toFolder ? FILE_ATTRIBUTE_REPARSE_POINT : 0u);
+  IniFile ini;
+  std::optional<AppDataAt> appDataAt;
+  if (appData) {
+    appDataAt.emplace(base);
+  } else {
+    ini.Write("[UserDataSet]\r\nUserDataSavePath=" + base + "\r\n");
+  }
+  const Layout before = SnapshotWithBytes(row);
+  const std::string kept = toFolder ? "f outside\\a.txt = kept\n" : "f outside = kept\r\nbytes";
+  ASSERT_NE(std::find(before.begin(), before.end(), kept), before.end()) << kept;
+  property_store::Reset();
+
+  RunOnWorkerThread(c.routine);
+
+  EXPECT_EQ(SnapshotWithBytes(row), before);
+  EXPECT_EQ(property_store::ColourWrites(c.option), (Colours{kGrey, kPinkRed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkAtTheTarget, testing::ValuesIn(kLinkCases),
+                         [](const auto& test) {
+                           std::string name = test.param.row;
+                           name.erase(name.find('-'), 1);
+                           return name;
+                         });
+
 // Where the base folder is empty, the relative path alone would aim at the current folder
 // (task 1) or the current drive's root (task 2). Folders planted there must stay untouched.
 const char kDriveRootTarget[] = "C:\\All Users\\QQ\\Misc\\com.tencent.qqshow";
@@ -224,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Ini, EmptyIniBase, testing::ValuesIn(kIniCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EmptyAppDataBase, TouchesNothingAndEndsPinkRed) {
-  const AppDataMissing missing;
+  const AppDataAt missing("C:\\no such folder\\AppData");
   char folder[MAX_PATH] = "";
   ASSERT_FALSE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE))
       << "the shell still gives " << folder;

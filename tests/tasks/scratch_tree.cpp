@@ -93,6 +93,15 @@ Layout Snapshot(const std::string& root) {
   return layout;
 }
 
+Layout SnapshotWithBytes(const std::string& root) {
+  Layout layout = Snapshot(root);
+  for (std::string& line : layout) {
+    if (line[0] == 'd' || line[0] == 'l') continue;
+    line += " = " + ReadBytes(root + "\\" + line.substr(2)).value_or("(unreadable)");
+  }
+  return layout;
+}
+
 Layout Expand(const Layout& layout, const std::string& name) {
   Layout expanded;
   for (std::string line : layout) {

@@ -17,6 +17,10 @@ void Plant(const std::string& root, const Layout& layout);
 // Everything under `root`, sorted; the empty layout when `root` does not exist.
 Layout Snapshot(const std::string& root);
 
+// Snapshot(root) with the bytes of every file after its line ("f a.txt = bytes"), so that
+// one comparison sees any entry, attribute or byte that changed.
+Layout SnapshotWithBytes(const std::string& root);
+
 // `layout` with every "@" replaced by `name`, sorted like a snapshot. Sorted, folders still
 // come before what they hold ("d" sorts first), so the result can be planted as well.
 Layout Expand(const Layout& layout, const std::string& name);
