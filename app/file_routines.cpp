@@ -53,8 +53,8 @@ void EmptyFolder(const std::string& folder) {
 std::string FinalPath(HANDLE handle) {
   std::string path(MAX_PATH, '\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleA(handle, path.data(),
-                                                   static_cast<DWORD>(path.size()), 0);
+    const DWORD length =
+        GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -108,9 +108,9 @@ bool IsEntryItself(HANDLE handle, const std::string& path) {
 // be proved a link first: Wine opens the folder behind a link even when asked for the link
 // itself, and deleting through that handle would delete the folder. Unproved, the link stays.
 bool RemoveLink(const std::string& path) {
-  const ScopedFileHandle link(CreateFileA(
-      path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const ScopedFileHandle link(
+      CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!link) return false;
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (!GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
@@ -151,8 +151,7 @@ bool WriteEmptyFile(std::string_view path) {
   if (ShowsAsLink(name) && !RemoveLink(name)) return false;
   // No sharing: a file held open elsewhere is left as it is.
   ScopedFileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file) return true;
   const DWORD error = GetLastError();
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
@@ -172,11 +171,9 @@ bool WriteEmptyFile(std::string_view path) {
 
 bool SetEntryAttributes(std::string_view path, std::uint32_t attributes) {
   const std::string name(path);
-  const ScopedFileHandle entry(CreateFileA(name.c_str(),
-                                           FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                           kShareAll, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                           nullptr));
+  const ScopedFileHandle entry(CreateFileA(
+      name.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!entry || !IsEntryItself(entry.Get(), name)) return false;
   FILE_BASIC_INFO basic{};  // times of zero stay as they are
   basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;

@@ -197,7 +197,8 @@ TEST_P(LinkAtTheTarget, IsLeftAloneWithWhatItPointsTo) {
   const DWORD attributes = GetFileAttributesA(target.c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the scratch fixture makes " << target;
   const bool toFolder = std::string_view(c.row).ends_with("folder");
-  ASSERT_EQ(attributes & FILE_ATTRIBUTE_REPARSE_POINT, toFolder ? FILE_ATTRIBUTE_REPARSE_POINT : 0u);
+  ASSERT_EQ(attributes & FILE_ATTRIBUTE_REPARSE_POINT,
+            toFolder ? FILE_ATTRIBUTE_REPARSE_POINT : 0u);
   IniFile ini;
   std::optional<AppDataAt> appDataAt;
   if (appData) {
