@@ -1,10 +1,14 @@
 // Task 3: takes the URL file out of QQ's advertisement bundle. The companion tool unpacks the
 // bundle into a work folder beside it and packs it back; the original is kept once as a backup.
+// Each step is judged by the tool's exit code and by what is on disk, and a run that fails at
+// any step puts QQ's folder back as it found it.
 #include "app/strip_ad_bundle.h"
 
 #include <windows.h>
 
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,12 +39,29 @@ bool FolderHasEntries(const std::string& folder) {
   return false;
 }
 
-enum class ToolRun { kFinished, kTimedOut, kNotStarted };
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
-// Runs the tool hidden on two paths and waits for its end. It is started by its full path in the
-// program's folder, so no ".NET.xml" elsewhere on the search path can stand in for it.
-ToolRun RunTool(const std::string& first, const std::string& second, DWORD waitMs,
-                bool endOnTimeout) {
+// The names of the files directly in `folder`; nothing when it cannot be listed.
+std::optional<std::set<std::string>> FileNames(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  ScopedFind find(FindFirstFileA((folder + "\\*").c_str(), &data));
+  if (!find) return std::nullopt;
+  std::set<std::string> names;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(data.cFileName);
+  } while (FindNextFileA(find.Get(), &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+  return names;
+}
+
+// Runs the tool hidden on two paths; true when it ended by itself with exit code 0. A tool that
+// has not finished within `waitMs` is ended, and this returns only once it has gone, so nothing
+// else works on its files meanwhile. It is started by its full path in the program's folder,
+// so no ".NET.xml" elsewhere on the search path can stand in for it.
+bool RunTool(const std::string& first, const std::string& second, DWORD waitMs) {
   const std::string tool = ProgramFolder() + "\\" + kToolName;
   std::string commandLine = std::string(kToolName) + " \"" + first + "\" \"" + second + "\"";
   STARTUPINFOA startup{};
@@ -50,41 +71,74 @@ ToolRun RunTool(const std::string& first, const std::string& second, DWORD waitM
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &started)) {
-    return ToolRun::kNotStarted;
+    return false;
   }
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
-  if (WaitForSingleObject(process.Get(), waitMs) == WAIT_OBJECT_0) return ToolRun::kFinished;
-  if (endOnTimeout) {
+  if (WaitForSingleObject(process.Get(), waitMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.Get(), 1);
-    WaitForSingleObject(process.Get(), 5000);
+    WaitForSingleObject(process.Get(), INFINITE);
+    return false;
   }
-  return ToolRun::kTimedOut;
+  DWORD exitCode = 1;
+  return GetExitCodeProcess(process.Get(), &exitCode) && exitCode == 0;
 }
 
-// The file work under QQ's folder; true when a newly packed bundle stands in place.
-// The tool reports nothing, so each step is judged by what it left on disk.
-bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs) {
-  const std::string bundle = qqFolder + "\\Plugin\\Com.Tencent.Advertisement\\Bundle.rdb";
-  const std::string work = qqFolder + "\\Plugin\\Com.Tencent.Advertisement\\Bundle";
-  const std::string backup = bundle + ".Valo_bak";
+// Takes the URL file out of the unpacked tree and adds the marker; true when both hold.
+bool StripWorkFolder(const std::string& work) {
+  const std::string urlFile = work + "\\i18n\\2052\\urlbundle.xml.enc";
+  DeleteFileA(urlFile.c_str());
+  return !PathExists(urlFile) && WriteEmptyFile(work + "\\Valo Tessary");
+}
 
-  CreateDirectoryA(work.c_str(), nullptr);
-  // While unpacking the tool writes only into the work folder, so one that hangs is ended
-  // before that folder goes; the bundle has not been touched yet.
-  if (RunTool(bundle, work, toolWaitMs, true) != ToolRun::kFinished || !FolderHasEntries(work)) {
+// Deletes the files in `folder` that are not among `before`: what an ended or failed tool left
+// beside the bundle. `keep` stays whatever happens.
+void DeleteNewFiles(const std::string& folder, const std::set<std::string>& before,
+                    const std::string& keep) {
+  const std::optional<std::set<std::string>> now = FileNames(folder);
+  if (!now) return;
+  for (const std::string& name : *now) {
+    const std::string path = folder + "\\" + name;
+    if (!before.count(name) && path != keep) DeleteFileA(path.c_str());
+  }
+}
+
+// The file work under QQ's folder, all or nothing: true when a newly packed bundle stands in
+// place with the backup beside it; otherwise the folder is left as it was found.
+bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs) {
+  const std::string plugin = qqFolder + "\\Plugin\\Com.Tencent.Advertisement";
+  const std::string bundle = plugin + "\\Bundle.rdb";
+  const std::string work = plugin + "\\Bundle";
+  const std::string backup = bundle + ".Valo_bak";
+  const std::string kept = bundle + ".Valo_keep";
+
+  // Entries left by an earlier run must never reach the bundle: unpack into a new folder.
+  DeleteFolderTree(work);
+  if (!CreateDirectoryA(work.c_str(), nullptr)) return false;
+  if (!RunTool(bundle, work, toolWaitMs) || !FolderHasEntries(work) || !StripWorkFolder(work)) {
     DeleteFolderTree(work);
     return false;
   }
 
-  DeleteFileA((work + "\\i18n\\2052\\urlbundle.xml.enc").c_str());
-  WriteEmptyFile(work + "\\Valo Tessary");
-  if (!PathExists(backup)) MoveFileA(bundle.c_str(), backup.c_str());
-
-  // A pack that is still running may yet write the bundle from the work folder: keep it.
-  if (RunTool(work, bundle, toolWaitMs, false) != ToolRun::kFinished) return false;
+  // The tool may write the bundle in place and not atomically, so the old bundle first moves
+  // out of its way: for good to the backup on a first run, else to a name of our own until the
+  // new one stands. A file at the bundle's path after the pack can then only be the tool's.
+  const std::string aside = PathExists(backup) ? kept : backup;
+  if (!MoveFileA(bundle.c_str(), aside.c_str())) {
+    DeleteFolderTree(work);
+    return false;
+  }
+  const std::optional<std::set<std::string>> before = FileNames(plugin);
+  const bool packed = RunTool(work, bundle, toolWaitMs) && IsFile(bundle);
   DeleteFolderTree(work);
-  return PathExists(bundle);
+  if (packed) {
+    if (aside == kept) DeleteFileA(kept.c_str());
+    return true;
+  }
+  if (before) DeleteNewFiles(plugin, *before, aside);
+  DeleteFileA(bundle.c_str());
+  MoveFileA(aside.c_str(), bundle.c_str());
+  return false;
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 //   fail     ends with exit code 2 and writes nothing
 //   nothing  ends with exit code 0 and writes nothing
 //   slow     waits FIXTURE_TOOL_DELAY_MS, then runs the real tool ("real_tool.exe" beside it)
-//   pack-hangs  unpacks with the real tool, but never ends when asked to pack a folder
+//   unpack-part  writes one file into the folder it should unpack into, then ends with exit code 3
+// The pack-* modes unpack with the real tool and misbehave only when asked to pack a folder:
+//   pack-fails  ends with exit code 3 and writes nothing
+//   pack-part   writes the start of a bundle over the bundle file, then ends with exit code 3
+//   pack-hangs  writes part of a temporary file beside the bundle file, then never ends
 // Every start appends its command line and own path to FIXTURE_TOOL_LOG when that is set.
 #include <windows.h>
 #include <shellapi.h>
@@ -26,6 +30,18 @@ std::string OwnFolder() {
   std::string s(path);
   return s.substr(0, s.rfind('\\'));
 }
+
+void WriteFileBytes(const std::wstring& path, const char* bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes, static_cast<DWORD>(std::strlen(bytes)), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The folder that holds `path`, with its trailing backslash.
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\') + 1); }
 
 int RunRealTool() {
   const std::string tool = OwnFolder() + "\\real_tool.exe";
@@ -58,17 +74,33 @@ int main() {
     }
   }
   const std::string mode = Env("FIXTURE_TOOL_MODE");
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  const std::wstring first = count > 1 ? args[1] : L"";
+  const std::wstring second = count > 2 ? args[2] : L"";
+  const DWORD firstAttributes = GetFileAttributesW(first.c_str());
+  const bool packing =
+      firstAttributes != INVALID_FILE_ATTRIBUTES && (firstAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  const char kBundleStart[] = "QARBNDL\x1a half a bundle";
+
   if (mode == "hang") {
     Sleep(INFINITE);
   } else if (mode == "fail") {
     return 2;
   } else if (mode == "nothing") {
     return 0;
-  } else if (mode == "pack-hangs") {
-    int count = 0;
-    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    const DWORD first = count > 1 ? GetFileAttributesW(args[1]) : INVALID_FILE_ATTRIBUTES;
-    if (first != INVALID_FILE_ATTRIBUTES && (first & FILE_ATTRIBUTE_DIRECTORY)) Sleep(INFINITE);
+  } else if (mode == "unpack-part") {
+    CreateDirectoryW(second.c_str(), nullptr);
+    WriteFileBytes(second + L"\\part.dat", "the first entry");
+    return 3;
+  } else if (mode == "pack-fails" && packing) {
+    return 3;
+  } else if (mode == "pack-part" && packing) {
+    WriteFileBytes(second, kBundleStart);
+    return 3;
+  } else if (mode == "pack-hangs" && packing) {
+    WriteFileBytes(FolderOf(second) + L"rdb7F3A.tmp", kBundleStart);
+    Sleep(INFINITE);
   } else if (mode == "slow") {
     Sleep(static_cast<DWORD>(std::atoi(Env("FIXTURE_TOOL_DELAY_MS").c_str())));
   }

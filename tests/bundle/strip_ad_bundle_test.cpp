@@ -68,14 +68,32 @@ Layout Contents(const std::string& bundle) {
 }
 
 // Which tool stands beside this program as ".NET.xml" for a test, and how it behaves.
-enum class Tool { kReal, kMissing, kHang, kFail, kNothing, kSlow, kPackHangs };
+enum class Tool {
+  kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs
+};
+
+// Whether a ".NET.xml" started from beside this program still runs.
+bool ToolRunning() {
+  const std::string beside = OwnFolder() + "\\.NET.xml";
+  ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof(entry);
+  for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
+       ok = Process32Next(snapshot.Get(), &entry)) {
+    if (lstrcmpiA(GetProcessModulePath(entry.th32ProcessID).c_str(), beside.c_str()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class ToolBeside {
  public:
   explicit ToolBeside(Tool tool) {
     const std::string beside = OwnFolder() + "\\.NET.xml";
     DeleteFileA(beside.c_str());
-    const char* modes[] = {"", "", "hang", "fail", "nothing", "slow", "pack-hangs"};
+    const char* modes[] = {"",           "",           "hang",      "fail",      "nothing",
+                           "slow",       "unpack-part", "pack-fails", "pack-part", "pack-hangs"};
     SetEnvironmentVariableA("FIXTURE_TOOL_MODE", modes[static_cast<int>(tool)]);
     SetEnvironmentVariableA("FIXTURE_TOOL_LOG", log_.c_str());
     DeleteFileA(log_.c_str());
@@ -83,6 +101,9 @@ class ToolBeside {
       CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), beside.c_str(), FALSE);
     } else if (tool != Tool::kMissing) {
       CopyFileA((OwnFolder() + "\\fixture_tool.exe").c_str(), beside.c_str(), FALSE);
+      // What the fixture passes on to the real tool.
+      CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(),
+                (OwnFolder() + "\\real_tool.exe").c_str(), FALSE);
     }
   }
   ~ToolBeside() {
@@ -258,69 +279,89 @@ TEST(StripAdBundle, NeverRunsAToolFoundOnTheSearchPath) {
   EXPECT_EQ(kit::GetProperty(选择框EX3, kit::kCaptionColour), kPinkRed);
 }
 
-// Whatever goes wrong with the unpack, the bundle stays as it was, no backup is made and no
-// work folder is left behind.
-TEST(StripAdBundle, FailedUnpackLeavesTheBundleWhole) {
+// Every entry below `root`, each file with its bytes: a folder compared byte for byte.
+Layout State(const std::string& root) {
+  Layout state = Snapshot(root);
+  for (std::string& line : state) {
+    if (line[0] == 'd' || line[0] == 'l') continue;
+    line += " = " + ReadBytes(root + "\\" + line.substr(2)).value_or("(unreadable)");
+  }
+  return state;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// A work folder left by an earlier run, with entries that must never reach the bundle.
+const Layout kStaleWork = {"f stale.txt", "d stale", "f stale\\old.xml", "d i18n",
+                           "d i18n\\2052", "f i18n\\2052\\old.xml"};
+
+// Whatever the tool does, a run ends in one of two states, and its colour says which:
+//   done: a stripped bundle in place with the backup beside it, and nothing else;
+//   as found: the advertisement folder exactly as before the run, byte for byte.
+// Either way the tool has ended by the time the run does.
+TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
+  enum class Bundle { kGood, kNotReadable, kMissing };
   struct Case {
     const char* name;
     Tool tool;
-    bool corruptBundle;
-    bool bundleMissing;
+    bool backup;
+    Bundle bundle;
+    Layout work;  // a leftover work folder, when not empty
+    bool done;
   } cases[] = {
-      {"tool missing", Tool::kMissing, false, false},
-      {"tool hangs", Tool::kHang, false, false},
-      {"tool fails", Tool::kFail, false, false},
-      {"tool writes nothing", Tool::kNothing, false, false},
-      {"bundle not readable", Tool::kReal, true, false},
-      {"bundle missing", Tool::kReal, false, true},
+      {"tool missing", Tool::kMissing, false, Bundle::kGood, {}, false},
+      {"bundle not readable", Tool::kReal, false, Bundle::kNotReadable, {}, false},
+      {"bundle missing", Tool::kReal, false, Bundle::kMissing, {}, false},
+      {"unpack hangs", Tool::kHang, false, Bundle::kGood, {}, false},
+      {"unpack fails at once", Tool::kFail, false, Bundle::kGood, {}, false},
+      {"unpack writes part, then fails", Tool::kUnpackPart, false, Bundle::kGood, {}, false},
+      {"unpack writes nothing", Tool::kNothing, false, Bundle::kGood, {}, false},
+      {"pack refused, backup present", Tool::kPackFails, true, Bundle::kGood, {}, false},
+      {"pack refused, first run", Tool::kPackFails, false, Bundle::kGood, {}, false},
+      {"pack writes part over the bundle, then fails, backup present", Tool::kPackPart, true,
+       Bundle::kGood, {}, false},
+      {"pack writes part over the bundle, then fails, first run", Tool::kPackPart, false,
+       Bundle::kGood, {}, false},
+      {"pack hangs, backup present", Tool::kPackHangs, true, Bundle::kGood, {}, false},
+      {"pack hangs, first run", Tool::kPackHangs, false, Bundle::kGood, {}, false},
+      {"stale work folder, first run", Tool::kReal, false, Bundle::kGood, kStaleWork, true},
+      {"stale work folder, backup present", Tool::kReal, true, Bundle::kGood, kStaleWork, true},
   };
-  gToolWaitMs = 1500;
+  gToolWaitMs = 3000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ToolBeside tool(c.tool);
     QqInstall qq;
-    std::optional<std::string> original = qq.MakeBundle(kOriginal);
-    if (c.corruptBundle) {
-      original = "not a bundle at all";
-      HANDLE f = CreateFileA(qq.Bundle().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-      DWORD written = 0;
-      WriteFile(f, original->data(), static_cast<DWORD>(original->size()), &written, nullptr);
-      CloseHandle(f);
+    const std::string original = qq.MakeBundle(kOriginal);
+    if (c.bundle == Bundle::kNotReadable) WriteBytes(qq.Bundle(), "not a bundle at all");
+    if (c.bundle == Bundle::kMissing) DeleteFileA(qq.Bundle().c_str());
+    if (c.backup) WriteBytes(qq.Backup(), "an older backup");
+    if (!c.work.empty()) {
+      CreateDirectoryA(qq.Work().c_str(), nullptr);
+      Plant(qq.Work(), c.work);
     }
-    if (c.bundleMissing) {
-      DeleteFileA(qq.Bundle().c_str());
-      original.reset();
-    }
+    const Layout before = State(qq.Plugin());
 
     RunTask(qq.Folder());
 
-    EXPECT_EQ(ReadBytes(qq.Bundle()), original);
-    EXPECT_FALSE(Exists(qq.Backup()));
-    EXPECT_FALSE(Exists(qq.Work()));
-    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    EXPECT_FALSE(ToolRunning());
     EXPECT_EQ(Caption(), kCaption);
+    if (c.done) {
+      EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+      EXPECT_EQ(ReadBytes(qq.Backup()), c.backup ? "an older backup" : original);
+      EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+      EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+    } else {
+      EXPECT_EQ(State(qq.Plugin()), before);
+      EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    }
   }
   gToolWaitMs = kToolWaitMs;
-}
-
-// A pack that does not end in time may still write the bundle: its work folder stays, and the
-// original is safe in the backup.
-TEST(StripAdBundle, PackNotEndingInTimeKeepsTheWorkFolder) {
-  ToolBeside tool(Tool::kPackHangs);
-  CopyFileA((OwnFolder() + "\\bundle_tool.exe").c_str(), (OwnFolder() + "\\real_tool.exe").c_str(),
-            FALSE);
-  QqInstall qq;
-  const std::string original = qq.MakeBundle(kOriginal);
-  gToolWaitMs = 1500;
-
-  RunTask(qq.Folder());
-
-  gToolWaitMs = kToolWaitMs;
-  EXPECT_EQ(ReadBytes(qq.Backup()), original);
-  EXPECT_TRUE(Exists(qq.Work()));
-  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
-  EXPECT_EQ(Caption(), kCaption);
 }
 
 TEST(StripAdBundle, EmptyQqFolderMeansNoFileWork) {
