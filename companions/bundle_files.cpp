@@ -58,7 +58,10 @@ std::string FindLink(const std::string& path) {
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   WIN32_FIND_DATAA data;
   ScopedFind find(FindFirstFileA(JoinPath(path, "*").c_str(), &data));
-  if (!find) return "cannot list the folder " + path;
+  if (!find) {
+    // An empty drive root lists nothing at all, not even "." and "..".
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? std::string() : "cannot list the folder " + path;
+  }
   do {
     if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
     const std::string child = JoinPath(path, data.cFileName);

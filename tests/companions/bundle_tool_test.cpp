@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,16 @@ std::string Pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed) % 256);
   return s;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char digits[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(digits, sizeof(digits), "%02X", c);
+    out += digits;
+  }
+  return out;
 }
 
 // Sets the file's length without writing its bytes, so a huge file costs no disk space.
@@ -380,9 +391,9 @@ TEST(BundleTool, CaseFoldMatchesTheSystemForEveryGbkCharacter) {
     const std::string fold = bundle::FoldCase(bytes);
     if (system != std::wstring(wide, n)) ++letters;
     EXPECT_EQ(foldOfSystem.emplace(system, fold).first->second, fold)
-        << "the system takes these as one name";
+        << "the system takes this and an earlier character as one name: " << Hex(bytes);
     EXPECT_TRUE(systemOfFold.emplace(fold, system).first->second == system)
-        << "the fold takes these as one name";
+        << "the fold takes this and an earlier character as one name: " << Hex(bytes);
   };
   for (int c = 0x20; c < 0x7F; ++c) check(std::string(1, static_cast<char>(c)));
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
