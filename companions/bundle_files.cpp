@@ -1,6 +1,9 @@
 #include "companions/bundle_files.h"
 
+#include <cstring>
+
 #include "process/gbk_text.h"
+#include "process/scoped_handle.h"
 
 FileSource::FileSource(HANDLE file) : file_(file) {
   LARGE_INTEGER size{};
@@ -42,6 +45,34 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string FindLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if (IsLink(attributes)) return path + " is a link";
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  WIN32_FIND_DATAA data;
+  ScopedFind find(FindFirstFileA(JoinPath(path, "*").c_str(), &data));
+  if (!find) {
+    // An empty drive root lists nothing at all, not even "." and "..".
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? std::string() : "cannot list the folder " + path;
+  }
+  do {
+    if (!std::strcmp(data.cFileName, ".") || !std::strcmp(data.cFileName, "..")) continue;
+    const std::string child = JoinPath(path, data.cFileName);
+    if (IsLink(data.dwFileAttributes)) return child + " is a link";
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      std::string inner = FindLink(child);
+      if (!inner.empty()) return inner;
+    }
+  } while (FindNextFileA(find.Get(), &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return "cannot list the folder " + path;
+  return {};
 }
 
 bool CreateFolders(const std::string& base, const std::string& relative) {

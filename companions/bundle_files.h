@@ -33,5 +33,12 @@ std::string JoinPath(const std::string& folder, const std::string& relative);
 
 bool IsFolder(const std::string& path);
 
+bool IsLink(DWORD attributes);
+
+// Empty when nothing at `path` is a junction or symbolic link: neither the path itself nor,
+// for a folder, anything below it (links are never entered). Otherwise the reason, naming the
+// link or the folder that could not be listed. A missing path holds no link.
+std::string FindLink(const std::string& path);
+
 // Creates each folder of `relative` below `base` in turn; folders that exist are fine.
 bool CreateFolders(const std::string& base, const std::string& relative);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "process/gbk_text.h"
@@ -35,7 +36,9 @@ std::uint64_t GetLe(const unsigned char* p, int bytes) {
 }
 
 // Reads the table bytes into entries; false when they do not decode into exactly `count`.
+// The caller has checked that `count` entries fit in the bytes, so reserving is bounded.
 bool DecodeTable(const std::string& bytes, std::uint32_t count, std::vector<Entry>& entries) {
+  entries.reserve(count);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t at = 0;
   const std::size_t end = bytes.size();
@@ -57,17 +60,17 @@ bool DecodeTable(const std::string& bytes, std::uint32_t count, std::vector<Entr
   return at == end;
 }
 
-// Every path once (ASCII case folded, as Windows compares names), and no file below a file.
+// Every path once (compared as the file system compares names), and no file below a file.
 bool HasConflict(const std::vector<Entry>& entries) {
   std::unordered_set<std::string> all;
   std::unordered_set<std::string> files;
   for (const Entry& e : entries) {
-    const std::string key = gbk::LowerAscii(e.path);
+    const std::string key = FoldCase(e.path);
     if (!all.insert(key).second) return true;
     if (e.type == EntryType::kFile) files.insert(key);
   }
   for (const Entry& e : entries) {
-    const std::string key = gbk::LowerAscii(e.path);
+    const std::string key = FoldCase(e.path);
     for (std::size_t i = 0; i < key.size(); i += gbk::CharLength(key, i)) {
       if (key[i] == '\\' && files.count(key.substr(0, i))) return true;
     }
@@ -96,9 +99,11 @@ const char* Describe(Fault fault) {
     case Fault::kChecksum:
       return "checksum mismatch";
     case Fault::kUnsafePath:
-      return "entry path leads outside the folder";
+      return "entry path leads outside the folder or names a device";
     case Fault::kConflict:
       return "conflicting entry paths";
+    case Fault::kTooLarge:
+      return "entry table too large";
   }
   return "invalid";
 }
@@ -111,12 +116,47 @@ std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t count) {
   return ~crc;
 }
 
+bool IsDeviceName(std::string_view component) {
+  std::string_view base = component.substr(0, component.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  if (base.size() != 3 && base.size() != 4) return false;
+  std::string upper(base);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  if (upper.size() == 3) return upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL";
+  const std::string_view stem = std::string_view(upper).substr(0, 3);
+  return (stem == "COM" || stem == "LPT") && upper[3] >= '1' && upper[3] <= '9';
+}
+
+std::string FoldCase(std::string_view path) {
+  std::string out(path);
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t n = gbk::CharLength(out, i);
+    auto& first = reinterpret_cast<unsigned char&>(out[i]);
+    if (n == 1) {
+      if (first >= 'a' && first <= 'z') first -= 0x20;
+    } else {
+      // Small letter -> capital, within the rows that hold both (checked against the
+      // system's own case mapping by the tool's tests).
+      auto& second = reinterpret_cast<unsigned char&>(out[i + 1]);
+      if (first == 0xA2 && second >= 0xA1 && second <= 0xAA) second += 0x50;  // Roman numerals
+      if (first == 0xA3 && second >= 0xE1 && second <= 0xFA) second -= 0x20;  // full-width Latin
+      if (first == 0xA6 && second >= 0xC1 && second <= 0xD8) second -= 0x20;  // Greek
+      if (first == 0xA7 && second >= 0xD1 && second <= 0xF1) second -= 0x30;  // Cyrillic
+    }
+    i += n;
+  }
+  return out;
+}
+
 bool IsSafeEntryPath(std::string_view path) {
   std::size_t componentStart = 0;
   for (std::size_t i = 0; i <= path.size();) {
     if (i == path.size() || path[i] == '\\') {
       const std::string_view name = path.substr(componentStart, i - componentStart);
       if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+      if (IsDeviceName(name)) return false;
       componentStart = ++i;
       continue;
     }
@@ -153,11 +193,18 @@ Table ReadTable(Source& source) {
 
   const std::uint64_t dataStart = kHeaderSize + tableSize;
   if (dataStart + kChecksumSize > size) return refuse(Fault::kTruncated);
-  std::string tableBytes(static_cast<std::size_t>(tableSize), '\0');
-  if (!source.ReadAt(kHeaderSize, tableBytes.data(), tableBytes.size())) {
-    return refuse(Fault::kRead);
+  if (tableSize > kMaxTableSize) return refuse(Fault::kTooLarge);
+  if (count > tableSize / kMinEntrySize) return refuse(Fault::kTable);
+  std::string tableBytes;
+  try {
+    tableBytes.resize(static_cast<std::size_t>(tableSize));
+    if (!source.ReadAt(kHeaderSize, tableBytes.data(), tableBytes.size())) {
+      return refuse(Fault::kRead);
+    }
+    if (!DecodeTable(tableBytes, count, result.entries)) return refuse(Fault::kTable);
+  } catch (const std::bad_alloc&) {
+    return refuse(Fault::kTooLarge);
   }
-  if (!DecodeTable(tableBytes, count, result.entries)) return refuse(Fault::kTable);
 
   // The data must fill the file exactly up to the checksum; summed without overflow.
   const std::uint64_t dataRoom = size - kChecksumSize - dataStart;
@@ -202,7 +249,8 @@ bool Writer::Begin(const std::vector<Entry>& entries) {
     PutLe(table, size, 8);
     dataLeft_ += size;
   }
-  if (entries.size() > 0xFFFFFFFFu || table.size() > 0xFFFFFFFFu) return false;
+  // Never a bundle that ReadTable would refuse for its size.
+  if (entries.size() > 0xFFFFFFFFu || table.size() > kMaxTableSize) return false;
   std::string header(kMagic, sizeof(kMagic));
   PutLe(header, kVersion, 4);
   PutLe(header, entries.size(), 4);

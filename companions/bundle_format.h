@@ -15,6 +15,10 @@ inline constexpr char kMagic[8] = {'Q', 'A', 'R', 'B', 'N', 'D', 'L', '\x1A'};
 inline constexpr std::uint32_t kVersion = 1;
 inline constexpr std::size_t kHeaderSize = 20;
 inline constexpr std::size_t kChecksumSize = 4;
+// The table is read whole into memory; a larger one is refused before anything is reserved.
+inline constexpr std::uint64_t kMaxTableSize = 16u << 20;
+// Type, path length, at least one path byte and the size.
+inline constexpr std::uint64_t kMinEntrySize = 1 + 2 + 1 + 8;
 
 enum class EntryType : std::uint8_t { kFile = 0, kFolder = 1 };
 
@@ -48,8 +52,9 @@ enum class Fault {
   kSizes,       // longer than they say
   kTable,       // an entry that cannot be decoded
   kChecksum,    // the bytes were changed
-  kUnsafePath,  // an entry would land outside the target folder
+  kUnsafePath,  // an entry would land outside the target folder or on a device
   kConflict,    // two entries for one path, or a file used as a folder
+  kTooLarge,    // a table too large to be held in memory
 };
 
 // A short English phrase for the tool's message.
@@ -65,9 +70,19 @@ Table ReadTable(Source& source);
 
 // A path is safe when it is relative and every component is a plain name: no drive, no
 // leading backslash, no "/" or ":", no empty component, none ending in "." or " " (so no
-// "." or ".."; Windows would also drop such trailing characters), no control or wildcard byte.
-// Backslashes are found GBK-aware, so a second byte 0x5C never splits a name.
+// "." or ".."; Windows would also drop such trailing characters), no control or wildcard byte,
+// and no device name (see IsDeviceName). Backslashes are found GBK-aware, so a second byte 0x5C
+// never splits a name.
 bool IsSafeEntryPath(std::string_view path);
+
+// Whether Windows opens a device for this one component: CON, PRN, AUX, NUL, COM1-COM9 or
+// LPT1-LPT9 in any case, judged on the part before the first "." with trailing spaces dropped
+// ("nul.txt", "Com1 .log").
+bool IsDeviceName(std::string_view component);
+
+// The form under which the file system takes two names as one: ASCII letters and the GBK
+// letters that have a case (full-width Latin, Greek, Cyrillic, Roman numerals) in capitals.
+std::string FoldCase(std::string_view path);
 
 // Running CRC-32 (the zip polynomial); start with 0.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t count);

@@ -7,7 +7,6 @@
 #include "companions/bundle_files.h"
 #include "companions/bundle_format.h"
 #include "companions/bundle_tool.h"
-#include "process/gbk_text.h"
 #include "process/scoped_handle.h"
 
 namespace {
@@ -20,18 +19,21 @@ struct Found {
 };
 
 // Every folder and file below `folder`, each folder before its contents. Names are sorted so
-// that one tree always gives the same bundle.
-bool Collect(const std::string& folder, const std::string& relative, std::vector<Found>& out) {
+// that one tree always gives the same bundle. Empty when done, else the reason: a junction or
+// symbolic link is never packed from, since what it points to lies outside the tree.
+std::string Collect(const std::string& folder, const std::string& relative,
+                    std::vector<Found>& out) {
+  const std::string cannotList = "cannot list the folder " + folder;
   WIN32_FIND_DATAA data;
   ScopedFind find(FindFirstFileA(JoinPath(folder, "*").c_str(), &data));
-  if (!find) return false;
+  if (!find) return cannotList;
   std::vector<WIN32_FIND_DATAA> items;
   do {
     if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0) {
       items.push_back(data);
     }
   } while (FindNextFileA(find.Get(), &data));
-  if (GetLastError() != ERROR_NO_MORE_FILES) return false;
+  if (GetLastError() != ERROR_NO_MORE_FILES) return cannotList;
   std::sort(items.begin(), items.end(), [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
     return std::strcmp(a.cFileName, b.cFileName) < 0;
   });
@@ -40,18 +42,20 @@ bool Collect(const std::string& folder, const std::string& relative, std::vector
     Found f;
     f.entry.path = relative.empty() ? item.cFileName : relative + "\\" + item.cFileName;
     f.fullPath = JoinPath(folder, item.cFileName);
+    if (IsLink(item.dwFileAttributes)) return "refused: " + f.fullPath + " is a link";
     if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       f.entry.type = bundle::EntryType::kFolder;
       const std::string subfolder = f.fullPath;
       const std::string subRelative = f.entry.path;
       out.push_back(std::move(f));
-      if (!Collect(subfolder, subRelative, out)) return false;
+      std::string inner = Collect(subfolder, subRelative, out);
+      if (!inner.empty()) return inner;
     } else {
       f.entry.size = (static_cast<std::uint64_t>(item.nFileSizeHigh) << 32) | item.nFileSizeLow;
       out.push_back(std::move(f));
     }
   }
-  return true;
+  return {};
 }
 
 // Exactly `size` bytes of the file; a file that shrank or grew since it was listed fails,
@@ -72,47 +76,44 @@ bool CopyFileData(const std::string& path, std::uint64_t size, bundle::Writer& w
   return ReadFile(in.Get(), buffer.data(), 1, &extra, nullptr) && extra == 0;
 }
 
-// Deleted when it goes out of scope unless it was renamed into place.
+// Deleted when it goes out of scope once this pack has created it, unless it was renamed
+// into place. Created by us only: a temporary file that another pack holds open stays its own.
 class TempFile {
  public:
   explicit TempFile(std::string path) : path_(std::move(path)) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (!kept_) DeleteFileA(path_.c_str());
+    if (created_ && !kept_) DeleteFileA(path_.c_str());
   }
   const std::string& Path() const { return path_; }
+  void Created() { created_ = true; }
   void Keep() { kept_ = true; }
 
  private:
   std::string path_;
+  bool created_ = false;
   bool kept_ = false;
 };
-
-// The folder that holds `path`, with its trailing backslash ("C:\" for a file in a root).
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = gbk::FindLastBackslash(path);
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
 
 ToolResult Fail(const std::string& message) { return {kExitFileError, message}; }
 
 }  // namespace
 
 ToolResult PackFolder(const std::string& folder, const std::string& bundlePath) {
-  std::vector<Found> found;
-  if (!Collect(folder, "", found)) return Fail("cannot list the folder " + folder);
+  // One fixed name per bundle, so that the next pack finds what a pack that was ended left.
+  TempFile temp(bundlePath + ".tmp");
+  DeleteFileA(temp.Path().c_str());
 
-  const std::string tempFolder = FolderOf(bundlePath);
-  char tempName[MAX_PATH];
-  if (!GetTempFileNameA(tempFolder.c_str(), "rdb", 0, tempName)) {
-    return Fail("cannot create a temporary file in " + tempFolder);
-  }
-  TempFile temp(tempName);
+  if (IsLink(GetFileAttributesA(folder.c_str()))) return Fail("refused: " + folder + " is a link");
+  std::vector<Found> found;
+  const std::string collectFault = Collect(folder, "", found);
+  if (!collectFault.empty()) return Fail(collectFault);
   {
-    ScopedFileHandle out(CreateFileA(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr,
-                                     TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFileHandle out(CreateFileA(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return Fail("cannot write " + temp.Path());
+    temp.Created();
     FileSink sink(out.Get());
     bundle::Writer writer(sink);
     std::vector<bundle::Entry> entries;

@@ -11,10 +11,12 @@ struct ToolResult {
   std::string message;
 };
 
-// Packs the whole tree below `folder` into `bundlePath`. The bundle is written to a temporary
-// file beside it and renamed over the old one only when complete.
+// Packs the whole tree below `folder` into `bundlePath`. The bundle is written to the
+// temporary file `bundlePath` + ".tmp" and renamed over the old one only when complete; a
+// failed pack removes it, and every pack first clears one left by a pack that was ended.
+// A folder that is or holds a junction or symbolic link is refused before anything is written.
 ToolResult PackFolder(const std::string& folder, const std::string& bundlePath);
 
 // Checks the whole bundle, then unpacks it into `folder` (created when missing). A bundle that
-// fails the check leaves the disk untouched.
+// fails the check, or a folder that is or holds a link, leaves the disk untouched.
 ToolResult UnpackBundle(const std::string& bundlePath, const std::string& folder);

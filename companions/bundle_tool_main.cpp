@@ -2,9 +2,11 @@
 //   .NET.xml <folder> <bundle file>   packs the folder's whole tree into the bundle
 //   .NET.xml <bundle file> <folder>   unpacks the whole bundle into the folder
 // The first argument decides: an existing folder means pack, anything else unpack.
-// Exit codes: 0 done; 1 wrong arguments; 2 not a valid bundle (nothing written); 3 a file
-// could not be read or written (a pack then leaves the old bundle as it was).
+// Exit codes: 0 done; 1 wrong arguments; 2 not a valid bundle, or one too large for memory
+// (nothing written); 3 a file could not be read or written, or a folder is or holds a link
+// (a pack then leaves the old bundle as it was).
 #include <cstdio>
+#include <new>
 
 #include "companions/bundle_files.h"
 #include "companions/bundle_tool.h"
@@ -15,8 +17,14 @@ int main(int argc, char** argv) {
                stderr);
     return kExitUsage;
   }
-  const ToolResult result =
-      IsFolder(argv[1]) ? PackFolder(argv[1], argv[2]) : UnpackBundle(argv[1], argv[2]);
+  const bool pack = IsFolder(argv[1]);
+  ToolResult result;
+  try {
+    result = pack ? PackFolder(argv[1], argv[2]) : UnpackBundle(argv[1], argv[2]);
+  } catch (const std::bad_alloc&) {
+    // Caught rather than left to abort, so a pack's temporary file is removed on the way out.
+    result = {pack ? kExitFileError : kExitInvalidBundle, "out of memory"};
+  }
   if (result.exitCode != kExitDone) std::fprintf(stderr, ".NET.xml: %s\n", result.message.c_str());
   return result.exitCode;
 }

@@ -44,6 +44,11 @@ ToolResult UnpackBundle(const std::string& bundlePath, const std::string& folder
     return {kExitInvalidBundle, bundlePath + ": " + bundle::Describe(table.fault)};
   }
 
+  // Nothing is written through a link in the folder, wherever it points; checked before the
+  // first write, so a refusal leaves the disk as it was.
+  const std::string link = FindLink(folder);
+  if (!link.empty()) return {kExitFileError, "refused: " + link};
+
   if (!CreateDirectoryA(folder.c_str(), nullptr) && !IsFolder(folder)) {
     return {kExitFileError, "cannot create the folder " + folder};
   }

@@ -81,6 +81,17 @@ TEST(BundleFormat, FaultsAreNamedByWhatIsWrong) {
     s[at] = value;
     return s;
   };
+  auto patchedLe = [&good](std::size_t at, std::uint32_t value) {
+    std::string s = good;
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(value >> (8 * i));
+    return s;
+  };
+  // A table one byte over the limit, in a file long enough to hold it.
+  std::string tooLarge = good.substr(0, 16);
+  for (int i = 0; i < 4; ++i) {
+    tooLarge.push_back(static_cast<char>((bundle::kMaxTableSize + 1) >> (8 * i)));
+  }
+  tooLarge.resize(bundle::kHeaderSize + bundle::kMaxTableSize + 1 + bundle::kChecksumSize);
   struct Case {
     const char* what;
     std::string bytes;
@@ -101,6 +112,8 @@ TEST(BundleFormat, FaultsAreNamedByWhatIsWrong) {
       {"one entry more than the table holds", patched(12, 2), Fault::kTable},
       {"data byte changed", patched(good.size() - 5, 'D'), Fault::kChecksum},
       {"checksum byte changed", patched(good.size() - 1, 0), Fault::kChecksum},
+      {"more entries than the table could hold", patchedLe(12, 0xFFFFFFFFu), Fault::kTable},
+      {"table too large for memory", tooLarge, Fault::kTooLarge},
   };
   for (const Case& c : cases) EXPECT_EQ(FaultOf(c.bytes), c.fault) << c.what;
 }
@@ -146,6 +159,28 @@ TEST(BundleFormat, SafePathRules) {
       {std::string("a\tb"), false},
       {std::string("a\0b", 3), false},
       {"abc\x81", false},  // a lead byte without its second byte
+      // Device names, in any component, any case, with or without an extension.
+      {"nul", false},
+      {"NUL", false},
+      {"nul.txt", false},
+      {"Con.tar.gz", false},
+      {"nul .txt", false},  // spaces before the extension are dropped too
+      {"con  .x", false},
+      {"a\\aux\\b.txt", false},
+      {"prn.xml", false},
+      {"com1", false},
+      {"COM9.log", false},
+      {"lpt1", false},
+      {"a\\Lpt9", false},
+      {"com0", true},
+      {"com10", true},
+      {"lpt", true},
+      {"connect", true},
+      {"nul_x", true},
+      {"xnul.txt", true},
+      {"a.nul", true},
+      {" nul.txt", true},          // a leading space keeps it a plain name
+      {"\xA3\xEE\xA3\xF5\xA3\xEC", true},  // full-width "nul"
   };
   for (const Case& c : cases) EXPECT_EQ(bundle::IsSafeEntryPath(c.path), c.safe) << c.path;
 }
@@ -166,7 +201,23 @@ TEST(BundleFormat, UnsafeOrConflictingTablesAreRefusedWhole) {
       {"file used as a folder", {File("a", "1"), File("a\\b", "2")}, Fault::kConflict},
       {"file below a GBK-named file", {File("乗"), File("乗\\x")}, Fault::kConflict},
       {"folder then its files", {Folder("a"), File("a\\b"), Folder("a\\c")}, Fault::kNone},
-      {"GBK letters are not case folded", {File("\xA3\xC1"), File("\xA3\xE1")}, Fault::kNone},
+      {"device name after a good file", {File("ok.txt", "x"), File("nul.txt", "x")},
+       Fault::kUnsafePath},
+      {"device name as a folder", {Folder("con"), File("con\\x.txt")}, Fault::kUnsafePath},
+      // Full-width Latin, Greek, Cyrillic and Roman numerals have a case in GBK too.
+      {"full-width letter in both cases", {File("\xA3\xC1"), File("\xA3\xE1")}, Fault::kConflict},
+      {"Greek letter in both cases", {Folder("\xA6\xA1x"), Folder("\xA6\xC1X")}, Fault::kConflict},
+      {"Cyrillic letter in both cases", {File("\xA7\xF1"), File("\xA7\xC1")}, Fault::kConflict},
+      {"Cyrillic yo in both cases", {File("\xA7\xA7"), File("\xA7\xD7")}, Fault::kConflict},
+      {"Roman numeral in both cases", {File("\xA2\xAA"), File("\xA2\xFA")}, Fault::kConflict},
+      {"file below a full-width file in the other case",
+       {File("\xA3\xE1"), File("\xA3\xC1\\x")},
+       Fault::kConflict},
+      {"two full-width letters", {File("\xA3\xC1"), File("\xA3\xC2")}, Fault::kNone},
+      {"pinyin vowel and the ASCII letter", {File("\xA8\xA1"), File("a")}, Fault::kNone},
+      {"full-width and ASCII letter", {File("\xA3\xC1"), File("A")}, Fault::kNone},
+      {"second byte of a GBK character is no letter", {File("\x81" "a"), File("\x81" "A")},
+       Fault::kNone},
   };
   for (const Case& c : cases) {
     StringSource source(MakeBundle(c.items));
@@ -203,6 +254,42 @@ TEST(BundleFormat, WriterHoldsToTheDeclaredSizes) {
     EXPECT_TRUE(writer.Finish());
     EXPECT_FALSE(writer.WriteData("", 0));  // nothing after the checksum
     EXPECT_EQ(FaultOf(sink.bytes), Fault::kNone);
+  }
+  {
+    // Never a table that a reader would refuse as too large.
+    const std::string longPath(0xFFFF, 'p');
+    std::vector<bundle::Entry> many;
+    while (many.size() * (longPath.size() + 11) <= bundle::kMaxTableSize) {
+      many.push_back({longPath, EntryType::kFolder, 0, 0});
+    }
+    StringSink sink;
+    bundle::Writer writer(sink);
+    EXPECT_FALSE(writer.Begin(many));
+    EXPECT_TRUE(sink.bytes.empty());
+  }
+}
+
+TEST(BundleFormat, FoldCaseMakesOneFormPerName) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Valo Tessary", "VALO tessary", true},
+      {"i18n\\2052", "I18N\\2052", true},
+      {"\xA3\xC1\xA3\xDA", "\xA3\xE1\xA3\xFA", true},      // full-width A Z / a z
+      {"\xA6\xA1\xA6\xB8", "\xA6\xC1\xA6\xD8", true},      // Greek alpha omega
+      {"\xA7\xA1\xA7\xC1", "\xA7\xD1\xA7\xF1", true},      // Cyrillic a ya
+      {"\xA2\xF1\xA2\xFA", "\xA2\xA1\xA2\xAA", true},      // Roman numerals 1 10
+      {"\xA3\xC1", "A", false},
+      {"\xA3\xC1", "\xA3\xC2", false},
+      {"\xA2\xAB", "\xA2\xFB", false},  // past the small numerals
+      {"\xA8\xA1", "a", false},          // pinyin a with macron has no capital in GBK
+      {"\x81" "a", "\x81" "A", false},   // a second byte is no letter
+      {"\x81\\a", "\x81\\A", true},   // 81 5C: the letter after it is one
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bundle::FoldCase(c.a) == bundle::FoldCase(c.b), c.same) << c.a << " / " << c.b;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,25 @@ std::string Pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed) % 256);
   return s;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char digits[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(digits, sizeof(digits), "%02X", c);
+    out += digits;
+  }
+  return out;
+}
+
+// Sets the file's length without writing its bytes, so a huge file costs no disk space.
+bool Extend(const std::string& path, std::uint64_t length) {
+  ScopedFileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(length);
+  return f && SetFilePointerEx(f.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(f.Get());
 }
 
 // Files and folders below the scratch folder's `name`, the GBK names and empty ones included.
@@ -143,12 +164,19 @@ TEST(BundleTool, InvalidBundlesAreRefusedWithNothingWritten) {
   flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
   std::string otherVersion = good;
   otherVersion[8] = 9;
+  // One name twice, as the file system sees it: full-width Ａ and ａ.
+  const std::string caseTwins =
+      MakeBundle({File("ok.txt", "ok"), File("\xA3\xC1.txt", "1"), File("\xA3\xE1.txt", "2")});
+  // A header whose table would not fit in memory, in a (sparse) file long enough to hold it.
+  std::string hugeTable = good.substr(0, 16);
+  for (char c : {'\x00', '\x00', '\x00', '\x50'}) hugeTable.push_back(c);
 
   struct Case {
     const char* what;
     const char* bytes;  // nullptr: no such file
     std::size_t size;
     DWORD exitCode;
+    std::uint64_t length = 0;  // when set, the file is extended to this length
   };
   const Case cases[] = {
       {"one byte changed", flipped.data(), flipped.size(), 2},
@@ -158,11 +186,16 @@ TEST(BundleTool, InvalidBundlesAreRefusedWithNothingWritten) {
       {"text file", "<xml>not a bundle</xml>", 23, 2},
       {"empty file", "", 0, 2},
       {"missing file", nullptr, 0, 3},
+      {"one name in two cases", caseTwins.data(), caseTwins.size(), 2},
+      {"table too large for memory", hugeTable.data(), hugeTable.size(), 2, 0x50000000u + 24},
   };
   int row = 0;
   for (const Case& c : cases) {
     const std::string bundle = s / ("bad" + std::to_string(row) + ".rdb");
     if (c.bytes) WriteBytes(bundle, std::string(c.bytes, c.size));
+    if (c.length) {
+      ASSERT_TRUE(Extend(bundle, c.length)) << c.what;
+    }
     // Once into a folder that does not exist yet, once into one that exists and is empty.
     const std::string absent = s / ("absent" + std::to_string(row));
     const std::string present = s / ("present" + std::to_string(row));
@@ -186,6 +219,9 @@ TEST(BundleTool, EscapingEntryPathsAreRefusedWithNothingWritten) {
       "..\\evil.txt", "sub\\..\\..\\evil.txt", "sub/../../evil.txt", "\\evil_root.txt",
       absolute,       drive + "evil_rel.txt",  ".\\..\\evil.txt",    "sub\\\\evil.txt",
       "..",
+      // Device names: Wine opens the device for the last component, so nothing would fail.
+      "nul.txt",      "NUL",                   "Nul .txt",           "con\\x.txt",
+      "sub\\nul",
   };
   const std::string landing[] = {s / "evil.txt", absolute, s / "evil_rel.txt",
                                  drive + "\\evil_root.txt"};
@@ -278,6 +314,95 @@ TEST(BundleTool, KilledPackLeavesTheOldBundleWhole) {
   EXPECT_EQ(ReadBytes(bundle), before);
   ASSERT_EQ(RunTool({bundle, s / "out"}, s.Path()).exitCode, 0u);
   EXPECT_EQ(ListTree(s / "out"), ListTree(s / "old"));
+
+  // The ended pack left its temporary file; the next pack clears it even when it fails itself.
+  ASSERT_EQ(ListTree(s / "bundles").size(), 2u);
+  CreateDirectoryA((s / "locked").c_str(), nullptr);
+  WriteBytes(s / "locked\\b.txt", "locked");
+  {
+    ScopedFileHandle lock(CreateFileA((s / "locked\\b.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(RunTool({s / "locked", bundle}, s.Path()).exitCode, 3u);
+  }
+  EXPECT_EQ(ReadBytes(bundle), before);
+  EXPECT_EQ(ListTree(s / "bundles").size(), 1u);  // the bundle alone
+}
+
+// A junction or symbolic link is neither written through nor packed from; the fixture's links
+// all point to "outside". Under Wine only links to folders can be shown (as reparse points).
+TEST(BundleTool, LinksAreRefusedWithNothingWritten) {
+  const std::string root = FromTestFolder("links");
+  const std::string bundle = root + "\\bundles\\links.rdb";
+  const std::string packed = root + "\\bundles\\Bundle.rdb";
+  ASSERT_EQ(ListTree(root + "\\outside").size(), 3u) << "the link fixture is missing";
+  // Each entry would land outside through one of the links, after a harmless first entry.
+  const std::string through = "sub\\inner\\relative-link";
+  ASSERT_TRUE(WriteBytes(bundle, MakeBundle({
+                                     File("new.txt", "new"),
+                                     File("a.txt", "overwritten"),
+                                     Folder("folder-link"),
+                                     File("folder-link\\a.txt", "overwritten"),
+                                     File("folder-link\\new.txt", "new"),
+                                     Folder("sub"),
+                                     Folder("sub\\inner"),
+                                     Folder(through),
+                                     Folder(through + "\\sub"),
+                                     File(through + "\\sub\\b.txt", "overwritten"),
+                                 })));
+  const Tree before = ListTree(root);
+
+  struct Case {
+    const char* what;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"unpack into a folder holding a link", bundle, root + "\\unpack_holds"},
+      {"unpack into a folder holding a link deeper down", bundle, root + "\\unpack_deep"},
+      {"unpack into a link", bundle, root + "\\unpack_is_link"},
+      {"pack of a folder holding a link", root + "\\pack_holds", packed},
+      {"pack of a folder holding a link deeper down", root + "\\pack_deep", packed},
+      {"pack of a link", root + "\\pack_is_link", packed},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool({c.from, c.to}, root);
+    EXPECT_EQ(run.exitCode, 3u) << c.what;
+    ExpectOneLine(run);
+    EXPECT_NE(run.output.find("link"), std::string::npos) << run.output;
+    EXPECT_EQ(ListTree(root), before) << c.what;  // no bundle, no temporary file, nothing new
+  }
+}
+
+// The tool's case fold against the system's own mapping (file-system rules, not linguistic
+// ones), over every character that code page 936 has: two names are one exactly when both agree.
+TEST(BundleTool, CaseFoldMatchesTheSystemForEveryGbkCharacter) {
+  std::map<std::wstring, std::string> foldOfSystem;
+  std::map<std::string, std::wstring> systemOfFold;
+  int letters = 0;
+  auto check = [&](const std::string& bytes) {
+    wchar_t wide[4];
+    const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes.data(),
+                                      static_cast<int>(bytes.size()), wide, 4);
+    if (n <= 0) return;
+    wchar_t upper[8];
+    const int m = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide, n, upper, 8);
+    ASSERT_GT(m, 0);
+    const std::wstring system(upper, m);
+    const std::string fold = bundle::FoldCase(bytes);
+    if (system != std::wstring(wide, n)) ++letters;
+    EXPECT_EQ(foldOfSystem.emplace(system, fold).first->second, fold)
+        << "the system takes this and an earlier character as one name: " << Hex(bytes);
+    EXPECT_TRUE(systemOfFold.emplace(fold, system).first->second == system)
+        << "the fold takes this and an earlier character as one name: " << Hex(bytes);
+  };
+  for (int c = 0x20; c < 0x7F; ++c) check(std::string(1, static_cast<char>(c)));
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      check({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  EXPECT_GT(foldOfSystem.size(), 20000u);
+  EXPECT_GE(letters, 26 + 26 + 24 + 33 + 10);  // the small letters, at the least
 }
 
 TEST(BundleTool, WrongArgumentCountsAreRefused) {
