@@ -5,8 +5,6 @@
 PACKAGES="cmake make g++ googletest python3 locales g++-mingw-w64-i686-posix
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei"
 BUILD=$ROOT/build
-RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
-
 say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
 
 ensure_packages() {
@@ -20,7 +18,6 @@ ensure_packages() {
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-  RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
 }
 
 build_all() {
@@ -57,7 +54,10 @@ ensure_prefix() {
   mkdir -p "$RIG/home" "$LOCPATH"
   [ -d "$LOCPATH/zh_CN.UTF-8" ] || localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 ||
     [ -d "$LOCPATH/zh_CN.UTF-8" ]
-  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$RIG_STAMP" ]; then
+  # A prefix is reused only while it was made by this Wine.
+  local stamp
+  stamp="rig 1; $(wine --version)"
+  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$stamp" ]; then
     return 0
   fi
   say "Creating the Wine prefix in ${WINEPREFIX#"$ROOT"/} (once)"
@@ -69,7 +69,7 @@ ensure_prefix() {
       </dev/null >/dev/null 2>&1
   done
   wineserver -w
-  echo "$RIG_STAMP" >"$WINEPREFIX/.rig-stamp"
+  echo "$stamp" >"$WINEPREFIX/.rig-stamp"
 }
 
 # Wine's services and desktop are started here, with no inherited pipes, so that no test
