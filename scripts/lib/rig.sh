@@ -7,6 +7,17 @@ PACKAGES="cmake make g++ googletest python3 locales g++-mingw-w64-i686-posix
 BUILD=$ROOT/build
 say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
 
+# Packages first, then the zh_CN locale: no tool of the rig runs before both are in place.
+# RIG_SET_UP_ONLY=1 ends the calling script right here (the set-up test drives it so).
+set_up() {
+  ensure_packages
+  ensure_locale
+  if [ "${RIG_SET_UP_ONLY:-0}" = 1 ]; then
+    say "Set up; stopping here (RIG_SET_UP_ONLY=1)"
+    exit 0
+  fi
+}
+
 ensure_packages() {
   local missing=() p
   for p in $PACKAGES; do
@@ -18,6 +29,14 @@ ensure_packages() {
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+ensure_locale() {
+  local locale=$RIG/locale/zh_CN.UTF-8
+  mkdir -p "$RIG/locale"
+  # localedef may warn, and fail, about details of the source that do not matter here.
+  [ -d "$locale" ] || localedef -i zh_CN -f UTF-8 "$locale" >/dev/null 2>&1 || [ -d "$locale" ]
+  rig_locale
 }
 
 build_all() {
@@ -51,9 +70,8 @@ start_xvfb() {
 }
 
 ensure_prefix() {
-  mkdir -p "$RIG/home" "$LOCPATH"
-  [ -d "$LOCPATH/zh_CN.UTF-8" ] || localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 ||
-    [ -d "$LOCPATH/zh_CN.UTF-8" ]
+  ensure_locale
+  mkdir -p "$RIG/home"
   # A prefix is reused only while it was made by this Wine.
   local stamp
   stamp="rig 1; $(wine --version)"
