@@ -44,12 +44,17 @@ void FreeGlobalsAtExit() {
   if (!RdbConfigPath.empty()) std::string().swap(RdbConfigPath);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  ProgramEntry();
+// The exit routine comes first, while the kit and the outside libraries still stand.
+void EndProgram() {
   kit::RunExitRoutine();
   kit::Shutdown();
   UnloadOutsideLibraries();
   OleUninitialize();
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ProgramEntry();
+  EndProgram();
   // Worker threads still running are not waited for; ending here also keeps them from meeting
   // globals that static destruction has already torn down.
   ExitProcess(0);

@@ -10,6 +10,7 @@ int ProgramEntry();
 void InitGlobals();
 int StartupRoutine();
 void FreeGlobalsAtExit();
+void EndProgram();  // the normal end after ProgramEntry, as WinMain runs it
 
 // window_handlers.cpp: press events get (position, key flags) and ignore them
 void OnTitleMouseDown(std::uint32_t position, std::uint32_t keyFlags);

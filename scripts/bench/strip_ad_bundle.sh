@@ -5,7 +5,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/rig.sh"
 rounds=${1:-7}
 
-ensure_packages
+set_up
 build_all >/dev/null
 rig_up
 

@@ -5,9 +5,18 @@
 PACKAGES="cmake make g++ googletest python3 locales g++-mingw-w64-i686-posix
   wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei"
 BUILD=$ROOT/build
-RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
-
 say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
+
+# Packages first, then the zh_CN locale: no tool of the rig runs before both are in place.
+# RIG_SET_UP_ONLY=1 ends the calling script right here (the set-up test drives it so).
+set_up() {
+  ensure_packages
+  ensure_locale
+  if [ "${RIG_SET_UP_ONLY:-0}" = 1 ]; then
+    say "Set up; stopping here (RIG_SET_UP_ONLY=1)"
+    exit 0
+  fi
+}
 
 ensure_packages() {
   local missing=() p
@@ -20,7 +29,14 @@ ensure_packages() {
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-  RIG_STAMP="rig 1; $(wine --version 2>/dev/null)"
+}
+
+ensure_locale() {
+  local locale=$RIG/locale/zh_CN.UTF-8
+  mkdir -p "$RIG/locale"
+  # localedef may warn, and fail, about details of the source that do not matter here.
+  [ -d "$locale" ] || localedef -i zh_CN -f UTF-8 "$locale" >/dev/null 2>&1 || [ -d "$locale" ]
+  rig_locale
 }
 
 build_all() {
@@ -54,10 +70,12 @@ start_xvfb() {
 }
 
 ensure_prefix() {
-  mkdir -p "$RIG/home" "$LOCPATH"
-  [ -d "$LOCPATH/zh_CN.UTF-8" ] || localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 ||
-    [ -d "$LOCPATH/zh_CN.UTF-8" ]
-  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$RIG_STAMP" ]; then
+  ensure_locale
+  mkdir -p "$RIG/home"
+  # A prefix is reused only while it was made by this Wine.
+  local stamp
+  stamp="rig 1; $(wine --version)"
+  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$stamp" ]; then
     return 0
   fi
   say "Creating the Wine prefix in ${WINEPREFIX#"$ROOT"/} (once)"
@@ -69,7 +87,7 @@ ensure_prefix() {
       </dev/null >/dev/null 2>&1
   done
   wineserver -w
-  echo "$RIG_STAMP" >"$WINEPREFIX/.rig-stamp"
+  echo "$stamp" >"$WINEPREFIX/.rig-stamp"
 }
 
 # Wine's services and desktop are started here, with no inherited pipes, so that no test

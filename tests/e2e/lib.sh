@@ -21,6 +21,9 @@
 #   e2e_right_edge X Y W H COND   the window's x of the rightmost column holding such a pixel
 #                          (X - 1 when there is none)
 #   e2e_region_sum X Y W H   a checksum of the rectangle's pixels, to compare looks between runs
+#   e2e_drawn_width X Y W H  the width of what is drawn in the rectangle on its background
+#                          (a failed screenshot gives each of these a value that equals no
+#                          other and fails the test at e2e_done)
 #   e2e_stop               end the program at once (for cases that only read its start)
 #   e2e_install TYPE DATA | e2e_install absent   QQ's registry value "Install"; the key as it
 #                          was before the first change comes back when the script exits
@@ -111,33 +114,78 @@ e2e_drag() {
   e2e_geometry
 }
 
-e2e_pixel() {
-  local shot
+# Screenshots. A capture that fails (the screenshot or the crop fails, or gives fewer bytes
+# than the rectangle holds) must fail the test and never read as "nothing drawn": its value is
+# then a text that equals no other value, not even another failed one, and e2e_done counts it.
+E2E_SHOT_FAILURES=$(mktemp)
+
+# The rectangle X Y W H of the window as raw 8-bit RGB into FILE; false when it failed.
+e2e_capture() {
+  local shot ok=0 x=$((WX + $1)) y=$((WY + $2)) screen
   shot=$(mktemp --suffix=.png)
-  import -window root "$shot"
-  /usr/bin/convert "$shot" -crop 1x1+$((WX + $1))+$((WY + $2)) -depth 8 txt:- | tail -1 |
-    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  # A crop outside the picture still gives bytes, so the picture must hold the rectangle.
+  if import -window root "$shot" 2>/dev/null &&
+    screen=$(/usr/bin/convert "$shot" -format '%w %h' info: 2>/dev/null) &&
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + $3)) -le "${screen% *}" ] &&
+    [ $((y + $4)) -le "${screen#* }" ] &&
+    /usr/bin/convert "$shot" -crop "$3x$4+$x+$y" +repage -depth 8 "rgb:$5" 2>/dev/null &&
+    [ "$(stat -c %s "$5" 2>/dev/null)" = $(($3 * $4 * 3)) ]; then
+    ok=1
+  fi
   rm -f "$shot"
+  [ "$ok" = 1 ] && return 0
+  echo "no screenshot of $3x$4+$1+$2 of the window" | tee -a "$E2E_SHOT_FAILURES" >&2
+  return 1
 }
 
-# The rectangle's pixels, one "r g b" line each, row by row.
+e2e_failed_value() { echo "no-screenshot-$BASHPID-$SRANDOM"; }
+
+# The rectangle's pixels, one "r g b" line each, row by row; false when the capture failed.
 e2e_region() {
-  import -window root png:- |
-    /usr/bin/convert - -crop "$3x$4+$((WX + $1))+$((WY + $2))" +repage -depth 8 rgb:- |
-    od -An -v -tu1 -w3
+  local data status=0
+  data=$(mktemp)
+  e2e_capture "$1" "$2" "$3" "$4" "$data" && od -An -v -tu1 -w3 "$data" || status=1
+  rm -f "$data"
+  return "$status"
+}
+
+e2e_pixel() {
+  local pixel
+  pixel=$(e2e_region "$1" "$2" 1 1) || { e2e_failed_value; return 1; }
+  echo $pixel | tr ' ' ,
 }
 
 e2e_count() {
-  e2e_region "$1" "$2" "$3" "$4" | awk "{ r = \$1; g = \$2; b = \$3 } $5 { n++ } END { print n + 0 }"
+  local pixels
+  pixels=$(e2e_region "$1" "$2" "$3" "$4") || { e2e_failed_value; return 1; }
+  awk "{ r = \$1; g = \$2; b = \$3 } $5 { n++ } END { print n + 0 }" <<<"$pixels"
 }
 
 e2e_right_edge() {
-  e2e_region "$1" "$2" "$3" "$4" |
-    awk -v x0="$1" -v w="$3" "{ r = \$1; g = \$2; b = \$3; x = (NR - 1) % w }
-      ($5) && x > right { right = x } BEGIN { right = -1 } END { print x0 + right }"
+  local pixels
+  pixels=$(e2e_region "$1" "$2" "$3" "$4") || { e2e_failed_value; return 1; }
+  awk -v x0="$1" -v w="$3" "{ r = \$1; g = \$2; b = \$3; x = (NR - 1) % w }
+    ($5) && x > right { right = x } BEGIN { right = -1 } END { print x0 + right }" <<<"$pixels"
 }
 
-e2e_region_sum() { e2e_region "$@" | md5sum | cut -c1-32; }
+e2e_region_sum() {
+  local pixels
+  pixels=$(e2e_region "$@") || { e2e_failed_value; return 1; }
+  md5sum <<<"$pixels" | cut -c1-32
+}
+
+# Width of what differs from the rectangle's corner colour, as ImageMagick's trim finds it.
+e2e_drawn_width() {
+  local data width
+  data=$(mktemp)
+  if e2e_capture "$1" "$2" "$3" "$4" "$data"; then
+    width=$(/usr/bin/convert -size "$3x$4" -depth 8 "rgb:$data" -trim -format '%w' info:)
+  else
+    width=$(e2e_failed_value)
+  fi
+  rm -f "$data"
+  echo "$width"
+}
 
 e2e_stop() {
   if e2e_running; then kill "$PROGRAM_PID" 2>/dev/null; fi
@@ -247,6 +295,12 @@ check() {
 }
 
 e2e_done() {
+  local shots
+  shots=$(wc -l <"$E2E_SHOT_FAILURES")
+  if [ "$shots" -gt 0 ]; then
+    FAILED=$((FAILED + 1))
+    echo "FAIL: $shots screenshots could not be taken"
+  fi
   echo "$PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
 }
@@ -278,5 +332,6 @@ e2e_cleanup() {
   e2e_restore_key
   [ -n "$OWN_XVFB" ] && e2e_stop_own_rig
   if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR" "$E2E_DIR.log"; fi
+  rm -f "$E2E_SHOT_FAILURES"
 }
 trap e2e_cleanup EXIT

@@ -161,23 +161,10 @@ option_count() {
 option_box() { e2e_pixel 30 $((102 + 24 * ($1 - 1))); }
 
 # Width of what is drawn in option N's caption area: it grows by the progress suffix.
-option_width() {
-  local shot
-  shot=$(mktemp --suffix=.png)
-  import -window root "$shot"
-  /usr/bin/convert "$shot" -crop "448x24+$((WX + 46))+$((WY + 72 + 24 * $1))" +repage \
-    -trim -format '%w' info:
-  rm -f "$shot"
-}
+option_width() { e2e_drawn_width 46 $((72 + 24 * $1)) 448 24; }
 
 # A checksum of the three options as drawn (boxes and captions).
-options_look() {
-  local shot
-  shot=$(mktemp --suffix=.png)
-  import -window root "$shot"
-  /usr/bin/convert "$shot" -crop "468x72+$((WX + 26))+$((WY + 96))" +repage rgb:- | md5sum
-  rm -f "$shot"
-}
+options_look() { e2e_region_sum 26 96 468 72; }
 
 # Whether option N's caption is wholly in colour RRGGBB: drawn in it, and nothing in grey,
 # green or pink-red besides.

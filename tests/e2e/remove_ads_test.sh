@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The wide button with QQ not running, on a planted QQ installation: with nothing checked it
 # changes nothing; with all three options checked the three tasks do their work on disk and turn
-# their captions green, without a prompt; with the bundle tool missing the third option cannot be
-# checked and task 3 never starts.
+# their captions green, without a prompt (which the stand-in library is first shown to log);
+# with the bundle tool missing the third option cannot be checked and task 3 never starts.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/qq_install.sh"
 
@@ -20,7 +20,18 @@ press_wide_button() { e2e_click 259 198; e2e_move 4 100; }
 
 e2e_start
 e2e_window || exit 1
-check "no notice at start: the registry names QQ's folder" "$(cat "$E2E_DIR/calls.log" 2>/dev/null)" ""
+calls() { cat "$E2E_DIR/calls.log" 2>/dev/null; }
+check "no notice at start: the registry names QQ's folder" "$(calls)" ""
+# Control: in this same set-up the stand-in library does log a prompt, so the checks of "no
+# prompt" below can see one. A running QQ brings the prompt; its answer (2: closed) ends the
+# command there.
+qq_start QQ.exe
+press_wide_button
+wait_for 10 eval '[ -n "$(calls)" ]'
+check "control: with QQ running the prompt is logged" "$(calls | cut -d' ' -f4-6)" "2 1 0"
+kill "$QQ_PID"
+qq_wait_gone "$QQ_PID"
+logged=$(calls)
 for n in 1 2 3; do check "option $n starts grey" "$(option_in $n 808080 && echo yes)" yes; done
 width3=$(option_width 3)
 
@@ -28,7 +39,7 @@ disk=$(qq_disk)
 look=$(options_look)
 press_wide_button
 sleep 2
-check "nothing checked: no prompt" "$(cat "$E2E_DIR/calls.log" 2>/dev/null)" ""
+check "nothing checked: no prompt" "$(calls)" "$logged"
 check "nothing checked: nothing on disk changes" "$(qq_disk)" "$disk"
 check "nothing checked: the options look as before" "$(options_look)" "$look"
 
@@ -40,7 +51,7 @@ press_wide_button
 all_green() { option_in 1 00E080 && option_in 2 00E080 && option_in 3 00E080; }
 wait_for 20 all_green
 for n in 1 2 3; do check "all checked: option $n ends green" "$(option_in $n 00E080 && echo yes)" yes; done
-check "all checked: no prompt" "$(cat "$E2E_DIR/calls.log" 2>/dev/null)" ""
+check "all checked: no prompt" "$(calls)" "$logged"
 check "task 1: the advertisement folder is an empty read-only file" "$(empty_read_only_file "$AD_DIR")" yes
 check "task 2: the QQ-show folder is an empty read-only file" "$(empty_read_only_file "$SHOW_DIR")" yes
 check "task 3: the backup is the bundle as it was" "$(md5sum <"$BUNDLE.Valo_bak" 2>/dev/null)" "$BUNDLE_SUM"

@@ -52,7 +52,8 @@ TEST(CompanionCheck, BothFilesBesideTheProgramOrTheThirdOptionIsDisabled) {
       {"folders of those names", Entry::kFolder, Entry::kFolder, false},
       {"a folder and a file", Entry::kFolder, Entry::kFile, false},
   };
-  const std::string scratch = ScratchFolder("companion");
+  const ScratchFolder scratchFolder("companion");
+  const std::string& scratch = scratchFolder.Path();
   // The probe's current folder holds both files; they must not count.
   const std::string elsewhere = scratch + "\\current";
   CreateDirectoryA(elsewhere.c_str(), nullptr);

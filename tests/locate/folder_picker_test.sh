@@ -7,8 +7,10 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/env.sh" 2>/dev/null
 bin=$(cd "$1" && pwd)
 scratch=$bin/folder_picker
+pick=$WINEPREFIX/drive_c/locate_pick
 rm -rf "$scratch"
-mkdir -p "$scratch" "$WINEPREFIX/drive_c/locate_pick/QQ"
+mkdir -p "$scratch" "$pick/QQ"
+trap 'rm -rf "$scratch" "$pick"' EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -133,7 +133,8 @@ constexpr DWORD kValueAbsent = 0xFFFFFFF1;
 
 TEST_F(LocateTest, StartFindsTheFolderFromRegistryElseRunningQqElseAsks) {
   // "淺" is 9C 5C in GBK: its second byte is a backslash that must not be cut at.
-  const std::string qqRoot = ScratchFolder("start") + "\\QQ淺";
+  const ScratchFolder scratch("start");
+  const std::string qqRoot = scratch.Path() + "\\QQ淺";
   const std::string qqBin = qqRoot + "\\Bin淺";
   ASSERT_EQ(std::string("淺"), "\x9C\x5C");
   CreateDirectoryA(qqRoot.c_str(), nullptr);
@@ -257,7 +258,8 @@ TEST(FolderOfQqProcess, IdZeroIsNoFolderAtAll) {
 }
 
 TEST(FolderOfQqProcess, RunningAndEndedProcess) {
-  const std::string root = ScratchFolder("process") + "\\QQ";
+  const ScratchFolder scratch("process");
+  const std::string root = scratch.Path() + "\\QQ";
   CreateDirectoryA(root.c_str(), nullptr);
   CreateDirectoryA((root + "\\Bin").c_str(), nullptr);
   ProcessId ended = 0;

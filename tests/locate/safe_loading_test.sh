@@ -15,6 +15,18 @@ cp "$bin/planted.dll" "$scratch/wrong/Message.dll"
 cp "$bin/planted.dll" "$scratch/current/Message.dll"
 cp "$bin/planted.dll" "$scratch/onpath/Message.dll"
 onpath=$(winepath -w "$scratch/onpath")
+scratchWin=$(winepath -w "$scratch")
+
+# Ends a run that is stuck: every process started from the scratch folder (Wine shows a
+# process's Windows command line in /proc), then the runner waiting for them.
+end_run() {
+  local runner=$1 f
+  for f in /proc/[0-9]*/cmdline; do
+    [[ "$(tr '\0' ' ' <"$f" 2>/dev/null)" == *"$scratchWin"* ]] && kill "${f//[^0-9]/}" 2>/dev/null
+  done
+  kill "$runner" 2>/dev/null
+  wait "$runner" 2>/dev/null
+}
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -48,7 +60,7 @@ expect_fatal() {
   done
   if [ -z "$w" ]; then
     fail "$what: no error box"
-    wait "$runner"
+    end_run "$runner"
     return
   fi
   texts=$(wine "$bin/window_texts.exe" 错误 2>/dev/null)
@@ -70,6 +82,7 @@ expect_fatal() {
   done
   if kill -0 "$runner" 2>/dev/null; then
     fail "$what: the box did not close"
+    end_run "$runner"
     return
   fi
   wait "$runner"

@@ -19,15 +19,48 @@ inline std::string OwnFolder() {
   return s.substr(0, s.rfind('\\'));
 }
 
-// A fresh, empty folder under the temporary folder, unique to this process and `name`.
-inline std::string ScratchFolder(const std::string& name) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string dir =
-      std::string(temp) + "locate_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir;
+// Removes `path` and everything below it, read-only entries too.
+inline void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  {
+    ScopedFind find(FindFirstFileA((path + "\\*").c_str(), &entry));
+    if (find) {
+      do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string child = path + "\\" + name;
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(child);
+        } else {
+          DeleteFileA(child.c_str());
+        }
+      } while (FindNextFileA(find.Get(), &entry));
+    }
+  }
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryA(path.c_str());
 }
+
+// A fresh, empty folder under the temporary folder, unique to this process and `name`; it goes
+// with everything in it at the end of its scope, so declare it before the processes run in it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "locate_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() { RemoveTree(path_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 inline void WriteFileText(const std::string& path, const std::string& text) {
   ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

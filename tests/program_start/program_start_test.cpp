@@ -173,11 +173,31 @@ TEST(Globals, ExitRoutineReleasesTheTextsAndTheLock) {
   EXPECT_EQ(StartupRoutine(), 0);
 }
 
+// A folder of its own with the scripted "Message.dll", removed at the end of the test.
+struct FolderWithDouble {
+  explicit FolderWithDouble(const std::string& path)
+      : folder(path), library(path + "\\Message.dll") {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    copied = CopyFileA((OwnFolder() + "\\..\\double\\Message.dll").c_str(), library.c_str(), FALSE);
+  }
+  ~FolderWithDouble() {
+    DeleteFileA(library.c_str());
+    RemoveDirectoryA(folder.c_str());
+  }
+  std::string folder, library;
+  bool copied = false;
+};
+
+// The program's own start and end in the fixture: the texts that the start set are released by
+// the end. The double answers the notice when QQ is not found.
 TEST(ExitRoutine, RunsAtTheNormalEnd) {
-  Fixture fixture(OwnFolder() + "\\start_normal.exe");
+  FolderWithDouble place(OwnFolder() + "\\normal_end_" + std::to_string(GetCurrentProcessId()));
+  ASSERT_TRUE(place.copied);
+  Fixture fixture(place.folder + "\\start_normal.exe");
   ASSERT_TRUE(fixture.Start("normal"));
-  EXPECT_EQ(fixture.Finish().exitCode, 0u);
-  EXPECT_TRUE(Exists(fixture.Marker()));
+  const Outcome run = fixture.Finish();
+  EXPECT_EQ(run.output, "texts set, then released");
+  EXPECT_EQ(run.exitCode, 0u);
 }
 
 // The program's file carries its icon, a version resource and a manifest asking for

@@ -1,7 +1,8 @@
 // Runs one piece of the program's start or of its fatal errors in a process of its own, so a
 // test can watch the error box, the exit code and whether the exit routine ran.
 //   folder   prints ProgramFolder()
-//   normal   registers the exit routine and ends normally
+//   normal   the program's own start and end: its window comes up and is closed as by its
+//            close button; prints whether the texts the run set were released at the end
 //   window   the main window cannot be loaded
 //   memory   a worker thread cannot get the memory for a text
 //   routine  an outside routine is missing
@@ -14,6 +15,7 @@
 
 #include "app/fatal_error.h"
 #include "app/globals.h"
+#include "app/routines.h"
 #include "app/ui/main_window_definition.h"
 #include "kit/runtime.h"
 
@@ -26,12 +28,42 @@ void MarkExitRoutine() {
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
+BOOL CALLBACK FindVisible(HWND window, LPARAM found) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// Found from outside the kit, which belongs to the main thread.
+HWND VisibleWindowOfThisProcess() {
+  HWND found = nullptr;
+  EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "folder") {
     std::fputs(ProgramFolder().c_str(), stdout);
+    return 0;
+  }
+  if (mode == "normal") {
+    std::thread closer([] {
+      HWND window = nullptr;
+      while (!(window = VisibleWindowOfThisProcess())) Sleep(20);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    ProgramEntry();
+    closer.join();
+    // The companion-file check at start sets both paths, whether the files are there or not.
+    const bool set = !NetToolPath.empty() && !RdbConfigPath.empty();
+    EndProgram();
+    const bool released = QqFolder.empty() && NetToolPath.empty() && RdbConfigPath.empty();
+    std::printf("texts %s, then %s", set ? "set" : "empty", released ? "released" : "kept");
     return 0;
   }
   kit::RegisterExitRoutine(MarkExitRoutine);
