@@ -268,8 +268,10 @@ class Host {
   std::vector<std::string> captionTexts_;
   CaptionRenderer text_;
   ScopedIcon icon_;
-  ScopedMemoryDc dc_;
+  // Before the DC, so the DC is deleted first and lets go of the picture: a bitmap still
+  // selected into a DC cannot be deleted.
   ScopedBitmap bitmap_;
+  ScopedMemoryDc dc_;
   Surface picture_;
   HWND hwnd_ = nullptr;
   bool hosted_ = false;
