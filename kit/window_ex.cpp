@@ -248,6 +248,10 @@ class Host {
 
   static void Destroyed(Host* host) {
     KillTimer(host->hwnd_, kRedrawTimer);
+    host->hwnd_ = nullptr;
+    // A window whose creation failed was never counted and ends no loop; CreateHostWindow,
+    // still under way, frees its host.
+    if (!host->counted_) return;
     std::unique_ptr<Host> gone;
     {
       WindowLock lock;
@@ -256,8 +260,7 @@ class Host {
         gShared = nullptr;
       }
     }
-    // A window whose creation failed was never counted and ends no loop.
-    if (gone && host->counted_ && --gWindowCount == 0) PostQuitMessage(0);
+    if (gone && --gWindowCount == 0) PostQuitMessage(0);
   }
 
   const WindowDefinition definition_;

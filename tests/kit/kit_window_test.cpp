@@ -19,6 +19,7 @@
 #include "kit/properties.h"
 #include "kit/runtime.h"
 #include "process/scoped_handle.h"
+#include "tests/support/refused_creation.h"
 
 namespace {
 
@@ -660,6 +661,19 @@ TEST(Runtime, AWindowWithoutItsImagesIsNotLoaded) {
   EXPECT_FALSE(kit::LoadWindow(definition, false));
   Loaded loaded(MainWindowForTest());
   EXPECT_TRUE(loaded.Ok()) << "a failed load leaves nothing behind";
+}
+
+TEST(Runtime, AWindowWhoseCreationIsRefusedIsNotLoaded) {
+  {
+    RefusedCreation refused;
+    ASSERT_TRUE(refused.Installed());
+    EXPECT_FALSE(kit::LoadWindow(MainWindowForTest(), false));
+  }
+  EXPECT_EQ(kit::MainWindow(), nullptr);
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  Loaded loaded(MainWindowForTest());
+  EXPECT_TRUE(loaded.Ok()) << "a refused window leaves nothing behind";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   folder   prints ProgramFolder()
 //   normal   registers the exit routine and ends normally
 //   window   the main window cannot be loaded
+//   refused  the main window's creation is refused after WM_NCCREATE
 //   memory   a worker thread cannot get the memory for a text
 //   routine  an outside routine is missing
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "app/globals.h"
 #include "app/ui/main_window_definition.h"
 #include "kit/runtime.h"
+#include "tests/support/refused_creation.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     kit::WindowDefinition broken = MainWindowDefinition();
     broken.controls[0].images[0] = 9999;  // a skin image that is not there
     if (!kit::LoadWindow(broken)) FatalWindowNotLoaded();
+  } else if (mode == "refused") {
+    kit::Startup();
+    RefusedCreation refused;
+    if (!kit::LoadWindow(MainWindowDefinition())) FatalWindowNotLoaded();
   } else if (mode == "memory") {
     std::thread worker([] {
       std::string text;
