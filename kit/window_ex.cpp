@@ -173,7 +173,7 @@ class Host {
           trackingLeave_ = TrackMouseEvent(&track) != FALSE;
         }
         Route([&](std::vector<ControlState>& s, std::vector<MouseEvent>&) {
-          return router_.Move(s, x, y);
+          return router_.Move(s, x, y, (wParam & MK_LBUTTON) != 0);
         });
         return true;
       case WM_MOUSELEAVE:

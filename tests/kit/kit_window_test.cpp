@@ -369,6 +369,41 @@ TEST(Window, EventsReachTheBoundHandlersAndKeysDoNothing) {
   EXPECT_EQ(gRecorded.events.size(), expected.size());
 }
 
+// The mouse is not captured, so a release outside the window is never seen: the press it ended
+// must not let a later release over the close button click it.
+TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // besides 'd' and 'u': 'l' leave, 'm' move, 'h' move held
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"left the window, released on close", {{'d', 491, 24}, {'l', 0, 0}, {'u', 491, 24}}, {}},
+      {"moved with the button up, released on close",
+       {{'d', 491, 24}, {'m', 492, 25}, {'u', 492, 25}}, {}},
+      {"held off and back, released on close",
+       {{'d', 491, 24}, {'h', 300, 44}, {'h', 491, 24}, {'u', 491, 24}}, {"close"}},
+  };
+  kit::WindowDefinition definition = MainWindowForTest();
+  definition.controls[按钮EX1 - 1].onClick = RecordClose;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded(definition);
+    ASSERT_TRUE(loaded.Ok());
+    gRecorded.events.clear();
+    for (const Step& s : c.steps) {
+      if (s.kind == 'd') Down(s.x, s.y);
+      if (s.kind == 'u') Up(s.x, s.y);
+      if (s.kind == 'm') Move(s.x, s.y);
+      if (s.kind == 'h') {
+        SendMessageW(kit::MainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.x, s.y));
+      }
+      if (s.kind == 'l') SendMessageW(kit::MainWindow(), WM_MOUSELEAVE, 0, 0);
+    }
+    EXPECT_EQ(gRecorded.events, c.expected);
+  }
+}
+
 TEST(Properties, ManyThreadsNeverSeeOrDrawAHalfWrittenCaption) {
   Loaded loaded(MainWindowForTest());
   ASSERT_TRUE(loaded.Ok());
