@@ -9,9 +9,10 @@
 
 class RefusedCreation {
  public:
-  RefusedCreation()
-      : hook_((wrapped_ = nullptr,
-               SetWindowsHookExW(WH_CBT, &WrapOnCreate, nullptr, GetCurrentThreadId()))) {}
+  RefusedCreation() {
+    wrapped_ = nullptr;
+    hook_.Reset(SetWindowsHookExW(WH_CBT, &WrapOnCreate, nullptr, GetCurrentThreadId()));
+  }
   bool Installed() const { return static_cast<bool>(hook_); }
 
  private:
