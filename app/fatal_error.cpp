@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "process/scoped_handle.h"
+
 namespace {
 
 constexpr char kTitle[] = "错误";
@@ -16,6 +18,8 @@ constexpr char kTitle[] = "错误";
   ExitProcess(static_cast<UINT>(-1));
 }
 
+DWORD WINAPI ShowBoxAndEnd(void* text) { ShowAndEnd(static_cast<const char*>(text)); }
+
 }  // namespace
 
 void FatalWindowNotLoaded() { ShowAndEnd("程序主窗口无法载入，程序将退出。"); }
@@ -25,7 +29,12 @@ void FatalOutOfMemory(std::size_t bytes) {
   char text[128];
   wsprintfA(text, "内存不足：无法申请 %lu 字节的内存，程序将退出。",
             static_cast<unsigned long>(bytes));
-  ShowAndEnd(text);
+  // The failing thread may hold a lock (the window's, QqFolderLock). A box shown on it would
+  // run its messages, the window's redraw among them, which waits for that same lock; so the
+  // box gets a thread of its own, and this thread waits for the process to end.
+  ScopedHandle box(CreateThread(nullptr, 0, ShowBoxAndEnd, text, 0, nullptr));
+  if (box) WaitForSingleObject(box.Get(), INFINITE);
+  ShowAndEnd(text);  // no thread to be had: the box here, as the last resort
 }
 
 void FatalMissingRoutine(const char* library, const char* routine) {

@@ -9,6 +9,23 @@ std::mutex QqFolderLock;
 std::string NetToolPath;
 std::string RdbConfigPath;
 
+std::string CopyQqFolder() {
+  std::string copy;
+  for (;;) {
+    std::size_t size = 0;
+    {
+      std::lock_guard<std::mutex> lock(QqFolderLock);
+      // Within the copy's capacity the assignment takes no memory.
+      if (QqFolder.size() <= copy.capacity()) {
+        copy = QqFolder;
+        return copy;
+      }
+      size = QqFolder.size();
+    }
+    copy.reserve(size);  // the text may grow meanwhile: then once more
+  }
+}
+
 std::string ProgramFolder() {
   std::string path(MAX_PATH, '\0');
   for (;;) {

@@ -9,6 +9,10 @@
 extern std::string QqFolder;
 extern std::mutex QqFolderLock;
 
+// A copy of QqFolder for a worker thread. Memory for it is asked for with the lock given back,
+// so a failure is reported without the lock held.
+std::string CopyQqFolder();
+
 // The companion tool and its configuration beside the program; main thread only.
 extern std::string NetToolPath;
 extern std::string RdbConfigPath;

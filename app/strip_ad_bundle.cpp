@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -148,11 +147,7 @@ void StripAdBundleWaiting(unsigned long toolWaitMs) {
   kit::SetProperty(选择框EX3, kit::kCaption,
                    kit::GetTextProperty(选择框EX3, kit::kCaption) + std::string(kProgressSuffix));
 
-  std::string qqFolder;
-  {
-    std::lock_guard<std::mutex> lock(QqFolderLock);
-    qqFolder = QqFolder;
-  }
+  const std::string qqFolder = CopyQqFolder();
   // Without QQ's folder every path would fall to the root of the drive: nothing to work on.
   const bool stripped = !qqFolder.empty() && StripBundleUnder(qqFolder, toolWaitMs);
 

@@ -32,9 +32,11 @@ class CaptionRenderer {
     int size;
     ScopedFont font;
   };
+  // The DC comes last, so it is deleted first and lets go of the scratch bitmap and the font:
+  // an object still selected into a DC cannot be deleted.
   std::vector<CachedFont> fonts_;
-  ScopedMemoryDc dc_;
   ScopedBitmap scratch_;
+  ScopedMemoryDc dc_;
   std::uint32_t* bits_ = nullptr;
   int scratchWidth_ = 0;
   int scratchHeight_ = 0;

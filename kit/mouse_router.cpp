@@ -31,16 +31,24 @@ bool MouseRouter::SetMouse(std::vector<ControlState>& states, int control, Mouse
   return true;
 }
 
-bool MouseRouter::Move(std::vector<ControlState>& states, int x, int y) {
+bool MouseRouter::Move(std::vector<ControlState>& states, int x, int y, bool leftDown) {
+  bool changed = false;
+  if (!leftDown && pressedOn_ != 0) {
+    // The press ended where the window did not see it: the control shows hover, not pressed.
+    if (pressedOn_ == hot_) changed = SetMouse(states, hot_, MouseState::Hover);
+    pressedOn_ = 0;
+  }
   const int now = ControlAt(window_, x, y);
-  if (now == hot_) return false;
-  bool changed = SetMouse(states, hot_, MouseState::Normal);
+  if (now == hot_) return changed;
+  changed |= SetMouse(states, hot_, MouseState::Normal);
   hot_ = now;
   changed |= SetMouse(states, hot_, MouseState::Hover);
   return changed;
 }
 
 bool MouseRouter::Leave(std::vector<ControlState>& states) {
+  // A release over a control after this may end some other press, begun in another window.
+  pressedOn_ = 0;
   const bool changed = SetMouse(states, hot_, MouseState::Normal);
   hot_ = 0;
   return changed;
@@ -48,7 +56,7 @@ bool MouseRouter::Leave(std::vector<ControlState>& states) {
 
 bool MouseRouter::Down(std::vector<ControlState>& states, int x, int y, std::uint32_t keyFlags,
                        std::vector<MouseEvent>& events) {
-  bool changed = Move(states, x, y);
+  bool changed = Move(states, x, y, true);
   pressedOn_ = 0;
   if (hot_ == 0 || states[hot_ - 1].disabled) return changed;
   pressedOn_ = hot_;
@@ -65,7 +73,7 @@ bool MouseRouter::Down(std::vector<ControlState>& states, int x, int y, std::uin
 
 bool MouseRouter::Up(std::vector<ControlState>& states, int x, int y,
                      std::vector<MouseEvent>& events) {
-  bool changed = Move(states, x, y);
+  bool changed = Move(states, x, y, true);
   const int pressedOn = pressedOn_;
   pressedOn_ = 0;
   if (hot_ == 0 || states[hot_ - 1].disabled) return changed;

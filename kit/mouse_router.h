@@ -27,7 +27,8 @@ class MouseRouter {
   explicit MouseRouter(const WindowDefinition& window) : window_(window) {}
 
   // Each returns whether a control's look changed; events to raise are appended to `events`.
-  bool Move(std::vector<ControlState>& states, int x, int y);
+  // `leftDown`: the left button is held during the move.
+  bool Move(std::vector<ControlState>& states, int x, int y, bool leftDown);
   bool Leave(std::vector<ControlState>& states);
   bool Down(std::vector<ControlState>& states, int x, int y, std::uint32_t keyFlags,
             std::vector<MouseEvent>& events);
@@ -38,7 +39,10 @@ class MouseRouter {
 
   const WindowDefinition& window_;
   int hot_ = 0;        // the control under the pointer
-  int pressedOn_ = 0;  // the control on which the left button last went down, until released
+  // The control on which the left button last went down, until that press ends: at the release,
+  // or once the pointer leaves the window or moves with the button up, since the mouse is not
+  // captured and the release may come unseen.
+  int pressedOn_ = 0;
 };
 
 }  // namespace kit

@@ -173,7 +173,7 @@ class Host {
           trackingLeave_ = TrackMouseEvent(&track) != FALSE;
         }
         Route([&](std::vector<ControlState>& s, std::vector<MouseEvent>&) {
-          return router_.Move(s, x, y);
+          return router_.Move(s, x, y, (wParam & MK_LBUTTON) != 0);
         });
         return true;
       case WM_MOUSELEAVE:
@@ -248,6 +248,10 @@ class Host {
 
   static void Destroyed(Host* host) {
     KillTimer(host->hwnd_, kRedrawTimer);
+    host->hwnd_ = nullptr;
+    // A window whose creation failed was never counted and ends no loop; CreateHostWindow,
+    // still under way, frees its host.
+    if (!host->counted_) return;
     std::unique_ptr<Host> gone;
     {
       WindowLock lock;
@@ -256,8 +260,7 @@ class Host {
         gShared = nullptr;
       }
     }
-    // A window whose creation failed was never counted and ends no loop.
-    if (gone && host->counted_ && --gWindowCount == 0) PostQuitMessage(0);
+    if (gone && --gWindowCount == 0) PostQuitMessage(0);
   }
 
   const WindowDefinition definition_;
@@ -268,8 +271,10 @@ class Host {
   std::vector<std::string> captionTexts_;
   CaptionRenderer text_;
   ScopedIcon icon_;
-  ScopedMemoryDc dc_;
+  // Before the DC, so the DC is deleted first and lets go of the picture: a bitmap still
+  // selected into a DC cannot be deleted.
   ScopedBitmap bitmap_;
+  ScopedMemoryDc dc_;
   Surface picture_;
   HWND hwnd_ = nullptr;
   bool hosted_ = false;

@@ -196,7 +196,8 @@ TEST(HitTest, StrictEdgesAndStacking) {
 }
 
 // A mouse sequence: "m x y" move, "d x y" left down, "u x y" left up, "l" leave,
-// "x id" disable, "e id" enable.
+// "o" the left button comes up outside the window (the router sees nothing), "x id" disable,
+// "e id" enable. A move holds the left button from a down until its up.
 struct Sequence {
   const char* name;
   std::vector<std::string> steps;
@@ -209,15 +210,17 @@ std::string Replay(const WindowDefinition& w, std::vector<ControlState>& states,
                 const std::vector<std::string>& steps) {
   MouseRouter router(w);
   std::string log;
+  bool held = false;
   for (const std::string& step : steps) {
     char kind = 0;
     int a = 0, b = 0;
     std::sscanf(step.c_str(), "%c %d %d", &kind, &a, &b);
     std::vector<MouseEvent> events;
     switch (kind) {
-      case 'm': router.Move(states, a, b); break;
-      case 'd': router.Down(states, a, b, 1, events); break;
-      case 'u': router.Up(states, a, b, events); break;
+      case 'm': router.Move(states, a, b, held); break;
+      case 'd': router.Down(states, a, b, 1, events); held = true; break;
+      case 'u': router.Up(states, a, b, events); held = false; break;
+      case 'o': held = false; break;
       case 'l': router.Leave(states); break;
       case 'x': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 1); break;
       case 'e': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 0); break;
@@ -251,10 +254,20 @@ TEST(MouseRouter, SequencesGiveStatesAndEvents) {
       {"release without a press", {"u 200 200"}, "", {{7, Hover}}, {}},
       {"release outside then another press", {"d 200 200", "l", "d 490 25", "m 200 200",
        "u 200 200"}, "", {{7, Hover}, {3, Normal}}, {}},
+      {"close pressed, left, released on it without a new press", {"d 490 25", "l",
+       "u 490 25"}, "", {{3, Hover}}, {}},
+      {"close pressed, released unseen, moved over with the button up", {"d 490 25", "o",
+       "m 491 26"}, "", {{3, Hover}}, {}},
+      {"close pressed, released unseen, released on it again", {"d 490 25", "o", "m 491 26",
+       "u 491 26"}, "", {{3, Hover}}, {}},
       {"option toggles on release", {"d 100 108", "u 100 108"}, "c8 ", {{8, Hover}}, {8}},
       {"option twice", {"d 100 108", "u 100 108", "d 100 108", "u 100 108"}, "c8 c8 ", {}, {}},
       {"option pressed, released on the next", {"d 100 108", "m 100 130", "u 100 130"}, "",
        {{8, Normal}, {9, Hover}}, {}},
+      {"option pressed, left, released on it without a new press", {"d 100 108", "l",
+       "u 100 108"}, "", {{8, Hover}}, {}},
+      {"option pressed, released unseen, released on it again", {"d 100 108", "o", "m 100 108",
+       "u 100 108"}, "", {{8, Hover}}, {}},
       {"option pressed shows pressed", {"m 100 108", "d 100 108"}, "", {{8, Pressed}}, {}},
       {"option's left column reaches the picture", {"d 26 108", "u 26 108"}, "p2@15,97 ", {}, {}},
       {"option's top row reaches the picture", {"d 200 96"}, "p2@189,85 ", {{8, Normal}}, {}},
@@ -287,11 +300,14 @@ TEST(MouseRouter, ReportsWhetherTheLookChanged) {
   std::vector<ControlState> states(w.controls.size());
   MouseRouter router(w);
   std::vector<MouseEvent> events;
-  EXPECT_TRUE(router.Move(states, 490, 25));    // the close button turns hover
-  EXPECT_FALSE(router.Move(states, 491, 26));   // still over it
-  EXPECT_TRUE(router.Move(states, 300, 44));    // back to normal
-  EXPECT_FALSE(router.Move(states, 301, 44));   // the picture area has no look of its own
-  EXPECT_FALSE(router.Move(states, 30, 20));    // nor has the title
+  EXPECT_TRUE(router.Move(states, 490, 25, false));   // the close button turns hover
+  EXPECT_FALSE(router.Move(states, 491, 26, false));  // still over it
+  EXPECT_TRUE(router.Move(states, 300, 44, false));   // back to normal
+  EXPECT_FALSE(router.Move(states, 301, 44, false));  // the picture area has no look of its own
+  EXPECT_FALSE(router.Move(states, 30, 20, false));   // nor has the title
+  router.Down(states, 491, 26, 1, events);
+  EXPECT_TRUE(router.Move(states, 492, 27, false));   // a press ended unseen: pressed to hover
+  EXPECT_FALSE(router.Move(states, 492, 28, false));
 }
 
 Image Solid(int w, int h, std::uint32_t p) { return {w, h, std::vector<std::uint32_t>(w * h, p)}; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "kit/pixels.h"
 #include "kit/properties.h"
 #include "kit/runtime.h"
+#include "process/scoped_handle.h"
+#include "tests/support/refused_creation.h"
 
 namespace {
 
@@ -366,6 +369,41 @@ TEST(Window, EventsReachTheBoundHandlersAndKeysDoNothing) {
   EXPECT_EQ(gRecorded.events.size(), expected.size());
 }
 
+// The mouse is not captured, so a release outside the window is never seen: the press it ended
+// must not let a later release over the close button click it.
+TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // besides 'd' and 'u': 'l' leave, 'm' move, 'h' move held
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"left the window, released on close", {{'d', 491, 24}, {'l', 0, 0}, {'u', 491, 24}}, {}},
+      {"moved with the button up, released on close",
+       {{'d', 491, 24}, {'m', 492, 25}, {'u', 492, 25}}, {}},
+      {"held off and back, released on close",
+       {{'d', 491, 24}, {'h', 300, 44}, {'h', 491, 24}, {'u', 491, 24}}, {"close"}},
+  };
+  kit::WindowDefinition definition = MainWindowForTest();
+  definition.controls[按钮EX1 - 1].onClick = RecordClose;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded(definition);
+    ASSERT_TRUE(loaded.Ok());
+    gRecorded.events.clear();
+    for (const Step& s : c.steps) {
+      if (s.kind == 'd') Down(s.x, s.y);
+      if (s.kind == 'u') Up(s.x, s.y);
+      if (s.kind == 'm') Move(s.x, s.y);
+      if (s.kind == 'h') {
+        SendMessageW(kit::MainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.x, s.y));
+      }
+      if (s.kind == 'l') SendMessageW(kit::MainWindow(), WM_MOUSELEAVE, 0, 0);
+    }
+    EXPECT_EQ(gRecorded.events, c.expected);
+  }
+}
+
 TEST(Properties, ManyThreadsNeverSeeOrDrawAHalfWrittenCaption) {
   Loaded loaded(MainWindowForTest());
   ASSERT_TRUE(loaded.Ok());
@@ -549,6 +587,104 @@ TEST(Runtime, CreationEventRunsHiddenAndBeforeTheWindowShows) {
   EXPECT_EQ(GetProperty(选择框EX3, kit::kDisabled), 1u);
 }
 
+// The process's live GDI objects. Wine keeps no count for GetGuiResources (it returns 0), but
+// its handle table answers GetObjectType for a bare table index, so there they are counted.
+DWORD GdiObjectCount() {
+  if (const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return counted;
+  DWORD live = 0;
+  for (std::uintptr_t index = 1; index < 0x10000; ++index) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
+  }
+  return live;
+}
+
+// Windows refuses to delete a bitmap that is still selected into a DC, and the bitmap leaks;
+// Wine marks it and frees it with the DC, which hides the leak there. While this lives, the
+// program's DeleteObject (its import-table entry) follows the Windows rule and counts refusals.
+class DeleteObjectAsOnWindows {
+ public:
+  DeleteObjectAsOnWindows() : probe_(CreateCompatibleDC(nullptr)) {
+    real_ = reinterpret_cast<Delete>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("gdi32.dll"), "DeleteObject")));
+    slot_ = ImportSlot(real_);
+    if (slot_) Patch(&Refusing);
+    active_ = this;
+  }
+  ~DeleteObjectAsOnWindows() {
+    if (slot_) Patch(real_);
+    active_ = nullptr;
+  }
+  DeleteObjectAsOnWindows(const DeleteObjectAsOnWindows&) = delete;
+  DeleteObjectAsOnWindows& operator=(const DeleteObjectAsOnWindows&) = delete;
+
+  bool Installed() const { return slot_ != nullptr && probe_; }
+  int Refused() const { return refused_; }
+
+ private:
+  using Delete = BOOL(WINAPI*)(HGDIOBJ);
+
+  static BOOL WINAPI Refusing(HGDIOBJ object) {
+    DeleteObjectAsOnWindows& self = *active_;
+    if (GetObjectType(object) == OBJ_BITMAP) {
+      // A bitmap is selected into one DC at a time: if the probe cannot take it, a DC holds it.
+      HGDIOBJ previous = SelectObject(self.probe_.Get(), object);
+      if (!previous) {
+        ++self.refused_;
+        return FALSE;
+      }
+      SelectObject(self.probe_.Get(), previous);
+    }
+    return self.real_(object);
+  }
+
+  static void** ImportSlot(Delete target) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name != 0; ++module) {
+      for (auto* slot = reinterpret_cast<void**>(base + module->FirstThunk); *slot; ++slot) {
+        if (*slot == reinterpret_cast<void*>(target)) return slot;
+      }
+    }
+    return nullptr;
+  }
+
+  void Patch(Delete with) {
+    DWORD protection = 0;
+    VirtualProtect(slot_, sizeof(*slot_), PAGE_READWRITE, &protection);
+    *slot_ = reinterpret_cast<void*>(with);
+    VirtualProtect(slot_, sizeof(*slot_), protection, &protection);
+  }
+
+  static inline DeleteObjectAsOnWindows* active_ = nullptr;
+  ScopedMemoryDc probe_;
+  Delete real_ = nullptr;
+  void** slot_ = nullptr;
+  int refused_ = 0;
+};
+
+TEST(Runtime, LoadingAndDestroyingTheWindowGivesBackItsPictures) {
+  DeleteObjectAsOnWindows windowsRule;
+  ASSERT_TRUE(windowsRule.Installed());
+  {
+    Loaded first(MainWindowForTest());  // fonts and classes that stay for the process
+    ASSERT_TRUE(first.Ok());
+    Redrawn();
+  }
+  const DWORD before = GdiObjectCount();
+  ASSERT_GT(before, 0u);
+  for (int n = 0; n < 20; ++n) {
+    Loaded loaded(MainWindowForTest());
+    ASSERT_TRUE(loaded.Ok());
+    Redrawn();  // the caption scratch picture exists only once a caption is drawn
+  }
+  EXPECT_EQ(GdiObjectCount(), before);
+  EXPECT_EQ(windowsRule.Refused(), 0);
+}
+
 TEST(Runtime, AWindowWithoutItsImagesIsNotLoaded) {
   kit::WindowDefinition definition = MainWindowForTest();
   definition.controls[按钮EX1 - 1].images[1] = 9999;
@@ -560,6 +696,19 @@ TEST(Runtime, AWindowWithoutItsImagesIsNotLoaded) {
   EXPECT_FALSE(kit::LoadWindow(definition, false));
   Loaded loaded(MainWindowForTest());
   EXPECT_TRUE(loaded.Ok()) << "a failed load leaves nothing behind";
+}
+
+TEST(Runtime, AWindowWhoseCreationIsRefusedIsNotLoaded) {
+  {
+    RefusedCreation refused;
+    ASSERT_TRUE(refused.Installed());
+    EXPECT_FALSE(kit::LoadWindow(MainWindowForTest(), false));
+  }
+  EXPECT_EQ(kit::MainWindow(), nullptr);
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  Loaded loaded(MainWindowForTest());
+  EXPECT_TRUE(loaded.Ok()) << "a refused window leaves nothing behind";
 }
 
 }  // namespace

@@ -99,12 +99,27 @@ class Fixture {
     return nullptr;
   }
 
+  // Whether the fixture leaves a file of that name beside it within the time.
+  bool WaitForMark(const char* name, DWORD milliseconds = 15000) {
+    const std::string mark = path_.substr(0, path_.rfind('\\')) + "\\" + name;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+      if (Exists(mark)) return DeleteFileA(mark.c_str()) != FALSE;
+      Sleep(50);
+    }
+    return false;
+  }
+
   bool StillRunning() { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
   Outcome Finish() {
     Outcome run;
-    WaitForSingleObject(process_.Get(), 15000);
+    const bool ended = WaitForSingleObject(process_.Get(), 15000) == WAIT_OBJECT_0;
     GetExitCodeProcess(process_.Get(), &run.exitCode);
+    if (!ended) {  // a hung fixture keeps its end of the pipe open: end it, or the read waits
+      TerminateProcess(process_.Get(), 1);
+      WaitForSingleObject(process_.Get(), 5000);
+    }
     char buffer[512];
     DWORD got = 0;
     while (ReadFile(output_.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) {
@@ -125,7 +140,10 @@ std::string DialogText(HWND box, int item) {
   if (item == 0) {
     GetWindowTextA(box, text, sizeof(text));
   } else {
-    GetDlgItemTextA(box, item, text, sizeof(text));
+    // Asked with a time limit: a box whose thread hangs gives no text instead of hanging here.
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(GetDlgItem(box, item), WM_GETTEXT, sizeof(text),
+                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
   }
   return text;
 }
@@ -253,9 +271,45 @@ INSTANTIATE_TEST_SUITE_P(
     Program, FatalError,
     ::testing::Values(
         FatalCase{"window", "程序主窗口无法载入，程序将退出。"},
+        FatalCase{"refused", "程序主窗口无法载入，程序将退出。"},
         FatalCase{"memory", "内存不足：无法申请 2147483393 字节的内存，程序将退出。"},
         FatalCase{"routine",
                   "找不到所需的程序组件：库 \"Message.dll\" 或其中的函数 \"MessageBox_Show\"，程序将退出。"}),
     [](const ::testing::TestParamInfo<FatalCase>& param) { return std::string(param.param.mode); });
+
+struct LockedCase {
+  const char* mode;
+  bool givesTheLockBack;  // the lock is free again while the box is up
+};
+
+class MemoryFailureUnderALock : public ::testing::TestWithParam<LockedCase> {};
+
+// Whatever lock the failing thread holds, the box comes up and answers, and the program ends.
+TEST_P(MemoryFailureUnderALock, ShowsTheBoxThenEndsWithMinusOne) {
+  const LockedCase& c = GetParam();
+  Fixture fixture(OwnFolder() + "\\start_" + c.mode + ".exe");
+  ASSERT_TRUE(fixture.Start(c.mode));
+  HWND box = fixture.WaitForBox();
+  ASSERT_NE(box, nullptr) << "no error box";
+  EXPECT_EQ(DialogText(box, 0xFFFF).rfind("内存不足：无法申请 ", 0), 0u) << DialogText(box, 0xFFFF);
+  if (c.givesTheLockBack) {
+    EXPECT_TRUE(fixture.WaitForMark("lock_given_back"));
+  }
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  EXPECT_EQ(fixture.Finish().exitCode, 0xFFFFFFFFu);
+  EXPECT_FALSE(Exists(fixture.Marker()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, MemoryFailureUnderALock,
+                         ::testing::Values(LockedCase{"locked-write", false},
+                                           LockedCase{"locked-read", false},
+                                           LockedCase{"locked-draw", false},
+                                           LockedCase{"locked-worker", false},
+                                           LockedCase{"locked-qqfolder", true}),
+                         [](const ::testing::TestParamInfo<LockedCase>& param) {
+                           std::string name = param.param.mode;
+                           name.erase(name.find('-'), 1);
+                           return name;
+                         });
 
 }  // namespace

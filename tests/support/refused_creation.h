@@ -1,0 +1,40 @@
+// Makes the next window created on this thread fail after WM_NCCREATE: its procedure is wrapped
+// as it is created, and the wrapper refuses WM_CREATE, so the system destroys the half-made
+// window (WM_DESTROY, WM_NCDESTROY) and CreateWindowEx returns null.
+#pragma once
+
+#include <windows.h>
+
+#include "process/scoped_handle.h"
+
+class RefusedCreation {
+ public:
+  RefusedCreation() {
+    wrapped_ = nullptr;
+    hook_.Reset(SetWindowsHookExW(WH_CBT, &WrapOnCreate, nullptr, GetCurrentThreadId()));
+  }
+  bool Installed() const { return static_cast<bool>(hook_); }
+
+ private:
+  struct HookTraits {
+    using Type = HHOOK;
+    static Type Empty() { return nullptr; }
+    static void Close(Type h) { UnhookWindowsHookEx(h); }
+  };
+
+  static LRESULT CALLBACK WrapOnCreate(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && !wrapped_) {
+      wrapped_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+          reinterpret_cast<HWND>(wParam), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Refusing)));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK Refusing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return -1;
+    return CallWindowProcW(wrapped_, hwnd, message, wParam, lParam);
+  }
+
+  static inline WNDPROC wrapped_ = nullptr;
+  Scoped<HookTraits> hook_;
+};
