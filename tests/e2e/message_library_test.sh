@@ -31,35 +31,38 @@ e2e_install absent
 # Waits for the error box, reads its texts, closes it by a click on its button and waits for
 # the end; every window that the program showed meanwhile is listed in SHOWN.
 expect_fatal() {
-  local name=$1 box="" i w
+  local test=$1 box="" i w name
   SHOWN=""
   for ((i = 0; i < 100; i++)); do
     for w in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
-      SHOWN+="[$(xdotool getwindowname "$w")]"
-      [ "$(xdotool getwindowname "$w")" = 错误 ] && box=$w
+      # A window may be gone by the time its name is asked for: it is then not listed.
+      name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
+      SHOWN+="[$name]"
+      [ "$name" = 错误 ] && box=$w
     done
     [ -n "$box" ] && break
     sleep 0.1
   done
-  check "$name: the error box" "$([ -n "$box" ] && echo yes)" yes
+  check "$test: the error box" "$([ -n "$box" ] && echo yes)" yes
   [ -n "$box" ] || return
   local texts
   texts=$(wine "$E2E_TESTS/locate/window_texts.exe" 错误 </dev/null 2>/dev/null | tr -d '\r')
-  check "$name: it names the library" "$(grep -cF "\"$E2E_WIN_DIR\\Message.dll\"" <<<"$texts")" 1
-  check "$name: it names the routine" "$(grep -cF '"MessageBox_Show"' <<<"$texts")" 1
+  check "$test: it names the library" "$(grep -cF "\"$E2E_WIN_DIR\\Message.dll\"" <<<"$texts")" 1
+  check "$test: it names the routine" "$(grep -cF '"MessageBox_Show"' <<<"$texts")" 1
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$box")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 23)) click 1
   for ((i = 0; i < 150; i++)); do
     e2e_running || break
     for w in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
-      SHOWN+="[$(xdotool getwindowname "$w")]"
+      name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
+      SHOWN+="[$name]"
     done
     sleep 0.1
   done
   e2e_wait_exit
-  check "$name: exit code -1" "$EXIT_CODE" 255
-  check "$name: no other window was shown" "$(grep -o '\[[^]]*\]' <<<"$SHOWN" | sort -u)" '[错误]'
+  check "$test: exit code -1" "$EXIT_CODE" 255
+  check "$test: no other window was shown" "$(grep -o '\[[^]]*\]' <<<"$SHOWN" | sort -u)" '[错误]'
 }
 
 e2e_start
