@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/routines.h"
@@ -72,19 +73,21 @@ enum class Tool {
   kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs
 };
 
-// Whether a ".NET.xml" started from beside this program still runs.
-bool ToolRunning() {
+// The ids of the ".NET.xml" processes started from beside this program. Only ours: other tests
+// may run a ".NET.xml" of their own meanwhile.
+std::vector<DWORD> ToolsRunning() {
   const std::string beside = OwnFolder() + "\\.NET.xml";
+  std::vector<DWORD> ids;
   ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof(entry);
   for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
        ok = Process32Next(snapshot.Get(), &entry)) {
     if (lstrcmpiA(GetProcessModulePath(entry.th32ProcessID).c_str(), beside.c_str()) == 0) {
-      return true;
+      ids.push_back(entry.th32ProcessID);
     }
   }
-  return false;
+  return ids;
 }
 
 class ToolBeside {
@@ -107,20 +110,14 @@ class ToolBeside {
     }
   }
   ~ToolBeside() {
-    // A tool left hanging by a test is ended here, so it holds no file of the next one. Only
-    // ours: other tests may run a ".NET.xml" of their own meanwhile.
-    const std::string beside = OwnFolder() + "\\.NET.xml";
-    ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32 entry;
-    entry.dwSize = sizeof(entry);
-    for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
-         ok = Process32Next(snapshot.Get(), &entry)) {
-      if (lstrcmpiA(GetProcessModulePath(entry.th32ProcessID).c_str(), beside.c_str()) != 0) continue;
-      ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    // A tool left hanging by a test is ended here, so it holds no file of the next one.
+    for (DWORD id : ToolsRunning()) {
+      ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
       if (!process) continue;
       TerminateProcess(process.Get(), 1);
       WaitForSingleObject(process.Get(), 5000);
     }
+    const std::string beside = OwnFolder() + "\\.NET.xml";
     DeleteFileA(beside.c_str());
   }
   ToolBeside(const ToolBeside&) = delete;
@@ -349,7 +346,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
 
     RunTask(qq.Folder());
 
-    EXPECT_FALSE(ToolRunning());
+    EXPECT_TRUE(ToolsRunning().empty());
     EXPECT_EQ(Caption(), kCaption);
     if (c.done) {
       EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
