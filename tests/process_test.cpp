@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string OwnFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.rfind('\\'));
-}
-
 std::string ScratchFolder() {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);

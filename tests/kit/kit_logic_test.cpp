@@ -227,10 +227,11 @@ std::string Replay(const WindowDefinition& w, std::vector<ControlState>& states,
     }
     for (const MouseEvent& e : events) {
       if (e.kind == MouseEvent::Kind::Press) {
-        log += "p" + std::to_string(e.control) + "@" + std::to_string(e.position & 0xFFFF) + "," +
-               std::to_string(e.position >> 16) + " ";
+        log.append("p").append(std::to_string(e.control)).append("@");
+        log.append(std::to_string(e.position & 0xFFFF)).append(",");
+        log.append(std::to_string(e.position >> 16)).append(" ");
       } else {
-        log += "c" + std::to_string(e.control) + " ";
+        log.append("c").append(std::to_string(e.control)).append(" ");
       }
     }
   }
