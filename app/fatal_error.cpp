@@ -25,10 +25,17 @@ DWORD WINAPI ShowBoxAndEnd(void* text) { ShowAndEnd(static_cast<const char*>(tex
 void FatalWindowNotLoaded() { ShowAndEnd("程序主窗口无法载入，程序将退出。"); }
 
 void FatalOutOfMemory(std::size_t bytes) {
-  // Formatted on the stack: there is no memory to spare.
+  // Formatted on the stack: there is no memory to spare. wsprintf has no size_t form, so the
+  // digits are made here, whatever the width of a size.
+  char digits[24];
+  char* first = digits + sizeof(digits) - 1;
+  *first = '\0';
+  do {
+    *--first = static_cast<char>('0' + bytes % 10);
+    bytes /= 10;
+  } while (bytes != 0);
   char text[128];
-  wsprintfA(text, "内存不足：无法申请 %lu 字节的内存，程序将退出。",
-            static_cast<unsigned long>(bytes));
+  wsprintfA(text, "内存不足：无法申请 %s 字节的内存，程序将退出。", first);
   // The failing thread may hold a lock (the window's, QqFolderLock). A box shown on it would
   // run its messages, the window's redraw among them, which waits for that same lock; so the
   // box gets a thread of its own, and this thread waits for the process to end.

@@ -19,7 +19,9 @@ while IFS= read -r -d '' f; do
       *) echo "$f imports $dll"; bad=1 ;;
     esac
   done < <(i686-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p')
-done < <(find "$build" \( -name '*.exe' -o -name '*.dll' -o -name '.NET.xml' \) -not -path '*/CMakeFiles/*' -print0)
+# The rig's 64-bit build may lie inside the shipped one; it is not shipped.
+done < <(find "$build" -path "$build/win64" -prune -o \( -name '*.exe' -o -name '*.dll' -o \
+  -name '.NET.xml' \) -not -path '*/CMakeFiles/*' -print0)
 [ "$count" -gt 0 ] || { echo "no programs found under $build"; exit 1; }
 [ "$bad" -eq 0 ] && echo "$count programs, all 32-bit PE importing only system DLLs"
 exit "$bad"

@@ -24,7 +24,7 @@ for d in range(100):
             out.write("small file %d/%d\n" % (d, f))
 PY
 
-bench=$BUILD/scripts/bench/delete_folder_tree_bench.exe
+bench=$WIN_BUILD/scripts/bench/delete_folder_tree_bench.exe
 say "rounds: routine_ms rd_ms cmd_start_ms (order)"
 results=()
 for round in $(seq "$rounds"); do

@@ -23,7 +23,7 @@ for d in range(10):
         with open(os.path.join(root, "res%d" % d, "item%02d.bin" % n), "wb") as f:
             f.write(os.urandom(2048))
 PY
-cp "$BUILD/dist/.NET.xml" "$BUILD/dist/RDB.exe.config" "$BUILD/scripts/bench/strip_ad_bundle_bench.exe" \
+cp "$WIN_BUILD/dist/.NET.xml" "$WIN_BUILD/dist/RDB.exe.config" "$WIN_BUILD/scripts/bench/strip_ad_bundle_bench.exe" \
   "$work/program/"
 wine "$work/program/.NET.xml" 'C:\bench_strip\source' \
   'C:\bench_strip\QQ\Plugin\Com.Tencent.Advertisement\Bundle.rdb.pristine' >/dev/null

@@ -24,12 +24,12 @@ lay_demo_qq() {
   printf '<urls><url>http://ad.example/</url></urls>\n' >"$source/i18n/2052/urlbundle.xml.enc"
   printf '<strings/>\n' >"$source/i18n/2052/strings.xml"
   printf 'picture\n' >"$source/res/logo.png"
-  wine "$BUILD/dist/.NET.xml" 'C:\demo-bundle-source' "$qqWin\\Plugin\\Com.Tencent.Advertisement\\Bundle.rdb" \
+  wine "$WIN_BUILD/dist/.NET.xml" 'C:\demo-bundle-source' "$qqWin\\Plugin\\Com.Tencent.Advertisement\\Bundle.rdb" \
     </dev/null >/dev/null 2>&1
   rm -rf "$source"
 
   printf '[UserDataSet]\r\nUserDataSavePath=%s\r\n' "$userDataWin" \
     >"$c/users/Public/Documents/Tencent/QQ/UserDataInfo.ini"
-  wine reg add 'HKLM\SOFTWARE\Tencent\QQ2009' /v Install /t REG_SZ /d "$qqWin" /f \
+  wine reg add 'HKLM\SOFTWARE\Tencent\QQ2009' /reg:32 /v Install /t REG_SZ /d "$qqWin" /f \
     </dev/null >/dev/null 2>&1
 }

@@ -3,15 +3,18 @@
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 PACKAGES="cmake make g++ googletest python3 locales g++-mingw-w64-i686-posix
-  wine wine32:i386 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei"
+  g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
+  fonts-wqy-microhei"
 BUILD=$ROOT/build
 say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
 
 # Packages first, then the zh_CN locale: no tool of the rig runs before both are in place.
+# Which Wine the machine can run is known only once Wine is installed.
 # RIG_SET_UP_ONLY=1 ends the calling script right here (the set-up test drives it so).
 set_up() {
   ensure_packages
   ensure_locale
+  rig_flavour
   if [ "${RIG_SET_UP_ONLY:-0}" = 1 ]; then
     say "Set up; stopping here (RIG_SET_UP_ONLY=1)"
     exit 0
@@ -40,11 +43,21 @@ ensure_locale() {
 }
 
 build_all() {
-  say "Building (MinGW i686) into build/"
-  [ -f "$BUILD/CMakeCache.txt" ] ||
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" -j"$(nproc)"
+  build_windows "$BUILD" i686
+  [ "$WIN_BUILD" = "$BUILD" ] || build_windows "$WIN_BUILD" x86_64 -DSHIPPED_BUILD_DIR="$BUILD"
+}
+
+build_windows() {
+  local dir=$1 arch=$2
+  shift 2
+  say "Building (MinGW $arch) into ${dir#"$ROOT"/}/"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" \
+      -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  elif [ $# -gt 0 ]; then
+    cmake "$dir" "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j"$(nproc)"
 }
 
 build_native() {
@@ -74,13 +87,13 @@ ensure_prefix() {
   mkdir -p "$RIG/home"
   # A prefix is reused only while it was made by this Wine.
   local stamp
-  stamp="rig 1; $(wine --version)"
+  stamp="rig 2; $WINEARCH; $(wine --version)"
   if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$WINEPREFIX/.rig-stamp" 2>/dev/null)" = "$stamp" ]; then
     return 0
   fi
   say "Creating the Wine prefix in ${WINEPREFIX#"$ROOT"/} (once)"
   rm -rf "$WINEPREFIX"
-  wineboot -i </dev/null >/dev/null 2>&1
+  wine wineboot -i </dev/null >/dev/null 2>&1
   local face
   for face in '微软雅黑' 'Microsoft YaHei'; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f \
@@ -93,6 +106,8 @@ ensure_prefix() {
 # Wine's services and desktop are started here, with no inherited pipes, so that no test
 # ends up waiting on a helper process that Wine starts on first use.
 start_wine() {
+  # A server left by a run that was ended would refuse to let a new one start.
+  wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >/dev/null 2>&1
   wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &

@@ -195,24 +195,27 @@ e2e_stop() {
 
 E2E_QQ_KEY='HKLM\SOFTWARE\Tencent\QQ2009'
 E2E_SAVED_KEY=""
+# QQ's key lies in the registry's 32-bit view, which is the one the program reads; in a 64-bit
+# prefix "wine reg" would act on the other view.
+qq_reg() { wine reg "$@" /reg:32 </dev/null >/dev/null 2>&1; }
 
 e2e_install() {
   if [ -z "$E2E_SAVED_KEY" ]; then
     E2E_SAVED_KEY=$(mktemp --suffix=.reg)
-    wine reg export "$E2E_QQ_KEY" "$(winepath -w "$E2E_SAVED_KEY")" /y </dev/null >/dev/null 2>&1 ||
+    qq_reg export "$E2E_QQ_KEY" "$(winepath -w "$E2E_SAVED_KEY")" /y ||
       : >"$E2E_SAVED_KEY"
   fi
   if [ "$1" = absent ]; then
-    wine reg delete "$E2E_QQ_KEY" /v Install /f </dev/null >/dev/null 2>&1
+    qq_reg delete "$E2E_QQ_KEY" /v Install /f
   else
-    wine reg add "$E2E_QQ_KEY" /v Install /t "$1" /d "$2" /f </dev/null >/dev/null 2>&1
+    qq_reg add "$E2E_QQ_KEY" /v Install /t "$1" /d "$2" /f
   fi
 }
 
 e2e_restore_key() {
   [ -n "$E2E_SAVED_KEY" ] || return 0
-  wine reg delete "$E2E_QQ_KEY" /f </dev/null >/dev/null 2>&1
-  [ -s "$E2E_SAVED_KEY" ] && wine reg import "$(winepath -w "$E2E_SAVED_KEY")" </dev/null >/dev/null 2>&1
+  qq_reg delete "$E2E_QQ_KEY" /f
+  [ -s "$E2E_SAVED_KEY" ] && qq_reg import "$(winepath -w "$E2E_SAVED_KEY")"
   rm -f "$E2E_SAVED_KEY"
   E2E_SAVED_KEY=""
 }

@@ -25,7 +25,9 @@
 QQ_KEY='HKLM\SOFTWARE\Tencent\QQ2009'
 QQ_PIDS=() QQ_SCRATCH="" QQ_CLAIMED=() QQ_CREATED=() QQ_KEY_SAVED=0 QQ_TENCENT_KEY_NEW=0
 
-winreg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
+# QQ's key lies in the registry's 32-bit view, which is the one the program reads; in a 64-bit
+# prefix "wine reg" would act on the other view.
+winreg() { wine reg "$@" /reg:32 </dev/null >/dev/null 2>&1; }
 
 # Takes PATH for the test: an entry already there is moved aside until the end, and the first
 # of its parent folders that is missing is removed at the end.

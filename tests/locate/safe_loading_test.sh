@@ -16,6 +16,8 @@ cp "$bin/planted.dll" "$scratch/current/Message.dll"
 cp "$bin/planted.dll" "$scratch/onpath/Message.dll"
 onpath=$(winepath -w "$scratch/onpath")
 scratchWin=$(winepath -w "$scratch")
+# end_run matches command lines on this path: an empty one would match every process there is.
+[ -n "$onpath" ] && [ -n "$scratchWin" ] || { echo "FAIL: winepath gave no Windows path"; exit 1; }
 
 # Ends a run that is stuck: every process started from the scratch folder (Wine shows a
 # process's Windows command line in /proc), then the runner waiting for them.

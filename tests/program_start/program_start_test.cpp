@@ -272,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FatalCase{"window", "程序主窗口无法载入，程序将退出。"},
         FatalCase{"refused", "程序主窗口无法载入，程序将退出。"},
-        FatalCase{"memory", "内存不足：无法申请 2147483393 字节的内存，程序将退出。"},
+        FatalCase{"memory", sizeof(void*) == 4
+                                ? "内存不足：无法申请 2147483393 字节的内存，程序将退出。"
+                                : "内存不足：无法申请 140737488355329 字节的内存，程序将退出。"},
         FatalCase{"routine",
                   "找不到所需的程序组件：库 \"Message.dll\" 或其中的函数 \"MessageBox_Show\"，程序将退出。"}),
     [](const ::testing::TestParamInfo<FatalCase>& param) { return std::string(param.param.mode); });

@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   } else if (mode == "memory") {
     std::thread worker([] {
       std::string text;
-      text.reserve(0x7FFFFF00);  // more than a 32-bit process can ever get in one piece
+      // More than the process can ever get in one piece, 32-bit or 64-bit.
+      text.reserve(sizeof(void*) == 4 ? 0x7FFFFF00 : std::size_t{1} << 47);
       std::printf("%p\n", static_cast<void*>(text.data()));
     });
     worker.join();

@@ -21,8 +21,10 @@ googletest|
 python3|python3
 locales|localedef locale-gen
 g++-mingw-w64-i686-posix|i686-w64-mingw32-g++-posix i686-w64-mingw32-gcc-posix i686-w64-mingw32-windres i686-w64-mingw32-objdump
+g++-mingw-w64-x86-64-posix|x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-windres x86_64-w64-mingw32-objdump
 wine|wine wineboot wineserver winepath
 wine32:i386|
+wine64|
 xvfb|Xvfb xvfb-run
 xdotool|xdotool
 x11-utils|xdpyinfo xev
