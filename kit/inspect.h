@@ -5,6 +5,9 @@
 
 namespace kit::inspect {
 
+// The window class of the kit's window, so a test can tell it from the system's own windows.
+inline constexpr wchar_t kHostClassName[] = L"KitWindowEx";
+
 // A copy of the picture last handed to the system; empty when there is no window.
 Image CopyPicture();
 

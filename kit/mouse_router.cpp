@@ -32,6 +32,7 @@ bool MouseRouter::SetMouse(std::vector<ControlState>& states, int control, Mouse
 }
 
 bool MouseRouter::Move(std::vector<ControlState>& states, int x, int y, bool leftDown) {
+  outside_ = false;
   bool changed = false;
   if (!leftDown && pressedOn_ != 0) {
     // The press ended where the window did not see it: the control shows hover, not pressed.
@@ -46,12 +47,20 @@ bool MouseRouter::Move(std::vector<ControlState>& states, int x, int y, bool lef
   return changed;
 }
 
-bool MouseRouter::Leave(std::vector<ControlState>& states) {
-  // A release over a control after this may end some other press, begun in another window.
-  pressedOn_ = 0;
+bool MouseRouter::Leave(std::vector<ControlState>& states, bool leftDown) {
+  // A press still held may come back and end over its control; one already released must not
+  // let a release that ends some other press, begun in another window, click here.
+  if (!leftDown) pressedOn_ = 0;
+  outside_ = true;
   const bool changed = SetMouse(states, hot_, MouseState::Normal);
   hot_ = 0;
   return changed;
+}
+
+void MouseRouter::Tick(bool leftDown) {
+  // Only outside: inside, the release comes as a message, which a look at the button must not
+  // get ahead of.
+  if (outside_ && !leftDown) pressedOn_ = 0;
 }
 
 bool MouseRouter::Down(std::vector<ControlState>& states, int x, int y, std::uint32_t keyFlags,

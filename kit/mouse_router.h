@@ -27,22 +27,26 @@ class MouseRouter {
   explicit MouseRouter(const WindowDefinition& window) : window_(window) {}
 
   // Each returns whether a control's look changed; events to raise are appended to `events`.
-  // `leftDown`: the left button is held during the move.
+  // `leftDown`: the left button is held during the move, or as the pointer leaves.
   bool Move(std::vector<ControlState>& states, int x, int y, bool leftDown);
-  bool Leave(std::vector<ControlState>& states);
+  bool Leave(std::vector<ControlState>& states, bool leftDown);
   bool Down(std::vector<ControlState>& states, int x, int y, std::uint32_t keyFlags,
             std::vector<MouseEvent>& events);
   bool Up(std::vector<ControlState>& states, int x, int y, std::vector<MouseEvent>& events);
+  // The redraw tick, with the left button's real state: while the pointer is outside, this is
+  // how the window learns that a press held out there has ended.
+  void Tick(bool leftDown);
 
  private:
   bool SetMouse(std::vector<ControlState>& states, int control, MouseState mouse);
 
   const WindowDefinition& window_;
-  int hot_ = 0;        // the control under the pointer
-  // The control on which the left button last went down, until that press ends: at the release,
-  // or once the pointer leaves the window or moves with the button up, since the mouse is not
-  // captured and the release may come unseen.
+  int hot_ = 0;  // the control under the pointer
+  // The control on which the left button last went down, until that press ends. The mouse is
+  // not captured, so a release outside the window comes unseen: the press also ends when the
+  // pointer moves, leaves or waits outside with the button up.
   int pressedOn_ = 0;
+  bool outside_ = false;  // the pointer has left the window and not come back
 };
 
 }  // namespace kit

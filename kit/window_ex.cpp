@@ -18,7 +18,6 @@ namespace kit {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"KitWindowEx";
 constexpr UINT_PTR kRedrawTimer = 1;
 constexpr UINT kRedrawMilliseconds = 30;
 constexpr LONG kCaptionAndBorder = 0x00C00000;
@@ -33,6 +32,13 @@ class Host;
 std::unique_ptr<Host> gHost;  // main thread; its shared part only under the lock
 SharedState* gShared = nullptr;
 int gWindowCount = 0;
+
+// The left button's real state, wherever the pointer is. GetAsyncKeyState reads the physical
+// buttons, so with the buttons swapped the logical left one is the physical right one.
+bool LeftButtonHeld() {
+  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  return GetAsyncKeyState(button) < 0;
+}
 
 class Host {
  public:
@@ -62,7 +68,7 @@ class Host {
     }
     const int left = (GetSystemMetrics(SM_CXSCREEN) - definition.width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - definition.height) / 2;
-    HWND hwnd = CreateWindowExW(0, kClassName, L"",
+    HWND hwnd = CreateWindowExW(0, inspect::kHostClassName, L"",
                                 WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, left,
                                 top, definition.width, definition.height, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), this);
@@ -165,6 +171,7 @@ class Host {
         return true;
       case WM_TIMER:
         if (wParam != kRedrawTimer) return false;
+        router_.Tick(LeftButtonHeld());
         Redraw(true);
         return true;
       case WM_MOUSEMOVE:
@@ -179,7 +186,7 @@ class Host {
       case WM_MOUSELEAVE:
         trackingLeave_ = false;
         Route([&](std::vector<ControlState>& s, std::vector<MouseEvent>&) {
-          return router_.Leave(s);
+          return router_.Leave(s, LeftButtonHeld());
         });
         return true;
       case WM_LBUTTONDOWN:
@@ -291,7 +298,7 @@ bool RegisterHostClass() {
     windowClass.lpfnWndProc = Host::Procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = inspect::kHostClassName;
     return RegisterClassExW(&windowClass) != 0;
   }();
   return registered;

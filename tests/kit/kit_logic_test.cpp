@@ -196,8 +196,9 @@ TEST(HitTest, StrictEdgesAndStacking) {
 }
 
 // A mouse sequence: "m x y" move, "d x y" left down, "u x y" left up, "l" leave,
-// "o" the left button comes up outside the window (the router sees nothing), "x id" disable,
-// "e id" enable. A move holds the left button from a down until its up.
+// "o" the left button comes up and "p" it goes down again where the router sees nothing (out of
+// the window, or not yet handled), "t" a redraw tick, "x id" disable, "e id" enable. Moves,
+// leaves and ticks see the left button as held from a down until its up, or from "p" to "o".
 struct Sequence {
   const char* name;
   std::vector<std::string> steps;
@@ -221,7 +222,9 @@ std::string Replay(const WindowDefinition& w, std::vector<ControlState>& states,
       case 'd': router.Down(states, a, b, 1, events); held = true; break;
       case 'u': router.Up(states, a, b, events); held = false; break;
       case 'o': held = false; break;
-      case 'l': router.Leave(states); break;
+      case 'p': held = true; break;
+      case 'l': router.Leave(states, held); break;
+      case 't': router.Tick(held); break;
       case 'x': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 1); break;
       case 'e': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 0); break;
     }
@@ -255,8 +258,14 @@ TEST(MouseRouter, SequencesGiveStatesAndEvents) {
       {"release without a press", {"u 200 200"}, "", {{7, Hover}}, {}},
       {"release outside then another press", {"d 200 200", "l", "d 490 25", "m 200 200",
        "u 200 200"}, "", {{7, Hover}, {3, Normal}}, {}},
-      {"close pressed, left, released on it without a new press", {"d 490 25", "l",
-       "u 490 25"}, "", {{3, Hover}}, {}},
+      {"close held out of the window and back, released on it",
+       {"d 490 25", "l", "t", "m 490 25", "u 490 25"}, "c3 ", {{3, Hover}}, {}},
+      {"close released outside, back with the button up, then a click elsewhere",
+       {"d 490 25", "l", "o", "m 490 25", "d 100 108", "u 100 108"}, "c8 ", {{3, Normal}}, {8}},
+      {"close released outside, pressed elsewhere, dragged back in, released on it",
+       {"d 490 25", "l", "o", "t", "p", "m 490 25", "u 490 25"}, "", {{3, Hover}}, {}},
+      {"a release still to be handled inside is not taken by a tick",
+       {"d 490 25", "o", "t", "u 490 25"}, "c3 ", {{3, Hover}}, {}},
       {"close pressed, released unseen, moved over with the button up", {"d 490 25", "o",
        "m 491 26"}, "", {{3, Hover}}, {}},
       {"close pressed, released unseen, released on it again", {"d 490 25", "o", "m 491 26",
@@ -265,8 +274,10 @@ TEST(MouseRouter, SequencesGiveStatesAndEvents) {
       {"option twice", {"d 100 108", "u 100 108", "d 100 108", "u 100 108"}, "c8 c8 ", {}, {}},
       {"option pressed, released on the next", {"d 100 108", "m 100 130", "u 100 130"}, "",
        {{8, Normal}, {9, Hover}}, {}},
-      {"option pressed, left, released on it without a new press", {"d 100 108", "l",
-       "u 100 108"}, "", {{8, Hover}}, {}},
+      {"option held out of the window and back, released on it",
+       {"d 100 108", "l", "m 100 108", "u 100 108"}, "c8 ", {{8, Hover}}, {8}},
+      {"option released outside, pressed elsewhere, dragged back in, released on it",
+       {"d 100 108", "l", "o", "t", "p", "m 100 108", "u 100 108"}, "", {{8, Hover}}, {}},
       {"option pressed, released unseen, released on it again", {"d 100 108", "o", "m 100 108",
        "u 100 108"}, "", {{8, Hover}}, {}},
       {"option pressed shows pressed", {"m 100 108", "d 100 108"}, "", {{8, Pressed}}, {}},

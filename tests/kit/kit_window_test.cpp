@@ -369,12 +369,40 @@ TEST(Window, EventsReachTheBoundHandlersAndKeysDoNothing) {
   EXPECT_EQ(gRecorded.events.size(), expected.size());
 }
 
-// The mouse is not captured, so a release outside the window is never seen: the press it ended
-// must not let a later release over the close button click it.
+// The left button as the system's input sees it, pressed or released away from the window (the
+// pointer is put in the screen's corner first, where no window of the program lies). The window
+// learns of it only by reading the button's real state. Let go again at the end of a test.
+class RealLeftButton {
+ public:
+  RealLeftButton() { SetCursorPos(0, 0); }
+  ~RealLeftButton() {
+    if (held_) Send(false);
+  }
+  RealLeftButton(const RealLeftButton&) = delete;
+  RealLeftButton& operator=(const RealLeftButton&) = delete;
+
+  void Send(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof(input));
+    held_ = down;
+  }
+  bool SeenHeld() const { return GetAsyncKeyState(VK_LBUTTON) < 0; }
+
+ private:
+  bool held_ = false;
+};
+
+// The mouse is not captured, so a release outside the window is never seen as a message: a press
+// held out of the window and back still clicks, one that ended out there must not let a later
+// release over the close button click it.
 TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
   struct Case {
     const char* name;
-    std::vector<Step> steps;  // besides 'd' and 'u': 'l' leave, 'm' move, 'h' move held
+    // besides 'd' and 'u': 'l' leave, 'm' move, 'h' move held; 'D' and 'U' the real button
+    // going down and up away from the window, 't' the next redraw tick
+    std::vector<Step> steps;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
@@ -383,6 +411,14 @@ TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
        {{'d', 491, 24}, {'m', 492, 25}, {'u', 492, 25}}, {}},
       {"held off and back, released on close",
        {{'d', 491, 24}, {'h', 300, 44}, {'h', 491, 24}, {'u', 491, 24}}, {"close"}},
+      {"held out of the window and back, released on close",
+       {{'D', 0, 0}, {'d', 491, 24}, {'l', 0, 0}, {'t', 0, 0}, {'h', 491, 24}, {'u', 491, 24},
+        {'U', 0, 0}},
+       {"close"}},
+      {"released outside, pressed in another window, dragged back, released on close",
+       {{'D', 0, 0}, {'d', 491, 24}, {'l', 0, 0}, {'U', 0, 0}, {'t', 0, 0}, {'D', 0, 0},
+        {'h', 491, 24}, {'u', 491, 24}, {'U', 0, 0}},
+       {}},
   };
   kit::WindowDefinition definition = MainWindowForTest();
   definition.controls[按钮EX1 - 1].onClick = RecordClose;
@@ -390,6 +426,7 @@ TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
     SCOPED_TRACE(c.name);
     Loaded loaded(definition);
     ASSERT_TRUE(loaded.Ok());
+    RealLeftButton button;
     gRecorded.events.clear();
     for (const Step& s : c.steps) {
       if (s.kind == 'd') Down(s.x, s.y);
@@ -399,6 +436,19 @@ TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
         SendMessageW(kit::MainWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.x, s.y));
       }
       if (s.kind == 'l') SendMessageW(kit::MainWindow(), WM_MOUSELEAVE, 0, 0);
+      if (s.kind == 'D' || s.kind == 'U') {
+        button.Send(s.kind == 'D');
+        ASSERT_EQ(button.SeenHeld(), s.kind == 'D') << "the system took the real button";
+      }
+      if (s.kind == 't') {
+        const unsigned before = kit::inspect::RedrawCount();
+        SetProperty(选择框EX1, kit::kCaptionColour, GetProperty(选择框EX1, kit::kCaptionColour) ^ 1);
+        const DWORD start = GetTickCount();
+        while (kit::inspect::RedrawCount() == before && GetTickCount() - start < 2000) {
+          kit::Delay(10);
+        }
+        ASSERT_NE(kit::inspect::RedrawCount(), before) << "no redraw tick came";
+      }
     }
     EXPECT_EQ(gRecorded.events, c.expected);
   }

@@ -1,10 +1,12 @@
-// Makes the next window created on this thread fail after WM_NCCREATE: its procedure is wrapped
-// as it is created, and the wrapper refuses WM_CREATE, so the system destroys the half-made
-// window (WM_DESTROY, WM_NCDESTROY) and CreateWindowEx returns null.
+// Makes the next kit window created on this thread fail after WM_NCCREATE: its procedure is
+// wrapped as it is created, and the wrapper refuses WM_CREATE, so the system destroys the
+// half-made window (WM_DESTROY, WM_NCDESTROY) and CreateWindowEx returns null. Windows of other
+// classes, such as the one the input method makes for the thread, are left alone.
 #pragma once
 
 #include <windows.h>
 
+#include "kit/inspect.h"
 #include "process/scoped_handle.h"
 
 class RefusedCreation {
@@ -23,11 +25,18 @@ class RefusedCreation {
   };
 
   static LRESULT CALLBACK WrapOnCreate(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && !wrapped_) {
-      wrapped_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-          reinterpret_cast<HWND>(wParam), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Refusing)));
+    const HWND hwnd = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && !wrapped_ && IsKitWindow(hwnd)) {
+      wrapped_ = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Refusing)));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static bool IsKitWindow(HWND hwnd) {
+    wchar_t name[64] = L"";
+    GetClassNameW(hwnd, name, 64);
+    return lstrcmpW(name, kit::inspect::kHostClassName) == 0;
   }
 
   static LRESULT CALLBACK Refusing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
