@@ -15,6 +15,15 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The rules without Windows headers agree with the system's own.
+static_assert(kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
+constexpr bool AgreesOnLinks(std::uint32_t tag) {
+  return IsLinkTag(tag) == (IsReparseTagNameSurrogate(tag) != 0);
+}
+static_assert(AgreesOnLinks(IO_REPARSE_TAG_SYMLINK) && AgreesOnLinks(IO_REPARSE_TAG_MOUNT_POINT) &&
+              AgreesOnLinks(IO_REPARSE_TAG_CLOUD) && AgreesOnLinks(IO_REPARSE_TAG_DEDUP) &&
+              AgreesOnLinks(IO_REPARSE_TAG_WOF) && AgreesOnLinks(IO_REPARSE_TAG_APPEXECLINK));
+
 struct Entry {
   std::string path;
   DWORD attributes;
@@ -198,8 +207,8 @@ bool WriteEmptyFile(std::string_view path) {
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   // A folder makes this open fail. Read-only, hidden and system files are refused below, as
   // creating over them would be; Wine, run by root, would open a read-only file for writing.
-  file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         placeholder ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                         OPEN_EXISTING, placeholder ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file || !IsEntryItself(file.Get(), name)) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.Get(), &info) ||

@@ -1,11 +1,5 @@
 #include "app/link_proof.h"
 
-namespace {
-constexpr std::uint32_t kNameSurrogateBit = 0x20000000;
-}
-
-bool IsLinkTag(std::uint32_t tag) { return (tag & kNameSurrogateBit) != 0; }
-
 bool HandledAsLink(std::uint32_t attributes, std::optional<std::uint32_t> tag) {
   if (!(attributes & kReparsePointAttribute)) return false;
   return !tag || *tag == 0 || IsLinkTag(*tag);

@@ -11,7 +11,7 @@ constexpr std::uint32_t kReparsePointAttribute = 0x400;  // FILE_ATTRIBUTE_REPAR
 
 // A tag that stands for another name (IsReparseTagNameSurrogate): symbolic links, junctions
 // and their kin. Placeholders, deduplicated and compressed files carry other tags.
-bool IsLinkTag(std::uint32_t tag);
+constexpr bool IsLinkTag(std::uint32_t tag) { return (tag & 0x20000000) != 0; }
 
 // Whether an entry that shows `attributes` must be handled as a link: a reparse point whose
 // tag, read from the entry itself, is a link tag, or could not be read (`tag` empty, or the
