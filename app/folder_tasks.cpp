@@ -1,7 +1,7 @@
 #include "app/folder_tasks.h"
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include "app/routines.h"
 #include "app/ui/main_window.h"
