@@ -1,9 +1,12 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/folder_to_delete.h"
+#include "app/link_proof.h"
 #include "app/routines.h"
 #include "process/gbk_text.h"
 #include "process/scoped_handle.h"
@@ -11,6 +14,15 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The rules without Windows headers agree with the system's own.
+static_assert(kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
+constexpr bool AgreesOnLinks(std::uint32_t tag) {
+  return IsLinkTag(tag) == (IsReparseTagNameSurrogate(tag) != 0);
+}
+static_assert(AgreesOnLinks(IO_REPARSE_TAG_SYMLINK) && AgreesOnLinks(IO_REPARSE_TAG_MOUNT_POINT) &&
+              AgreesOnLinks(IO_REPARSE_TAG_CLOUD) && AgreesOnLinks(IO_REPARSE_TAG_DEDUP) &&
+              AgreesOnLinks(IO_REPARSE_TAG_WOF) && AgreesOnLinks(IO_REPARSE_TAG_APPEXECLINK));
 
 struct Entry {
   std::string path;
@@ -32,11 +44,34 @@ std::vector<Entry> ListFolder(const std::string& folder) {
   return entries;
 }
 
+// The reparse tag of what `handle` was opened on; empty when it cannot be read. Wine opens
+// what a link points to even when asked for the link, and shows no reparse point there.
+std::optional<std::uint32_t> ReparseTag(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+      !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return std::nullopt;
+  }
+  return tag.ReparseTag;
+}
+
+// Whether the entry at `path`, showing `attributes` by its path or in a listing, is a link.
+// The tag is read from the entry itself: a listing's dwReserved0 holds it on Windows, but
+// Wine leaves whatever was there, which may pass for a placeholder's tag.
+bool IsLinkEntry(const std::string& path, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  const ScopedFileHandle entry(
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return HandledAsLink(attributes, entry ? ReparseTag(entry.Get()) : std::nullopt);
+}
+
 // Results are not looked at: whatever cannot be deleted stays, and so do the folders above it.
+// A placeholder, deduplicated or compressed folder is listed and emptied like any other.
 void EmptyFolder(const std::string& folder) {
   for (const Entry& entry : ListFolder(folder)) {
     const bool isFolder = entry.attributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (IsLinkEntry(entry.path, entry.attributes)) {
       // A junction or symbolic link: only the link goes, what it points to lies outside the tree.
       isFolder ? RemoveDirectoryA(entry.path.c_str()) : DeleteFileA(entry.path.c_str());
     } else if (isFolder) {
@@ -49,19 +84,33 @@ void EmptyFolder(const std::string& folder) {
 }
 
 // Where the system says an open handle really is, every link on the way resolved; empty when
-// it cannot tell.
-std::string FinalPath(HANDLE handle) {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length);  // too small: `length` counts the terminating zero
+// it cannot tell. The NT form, since a volume mounted in a folder has no drive-letter form;
+// the wide call, since Vista's ANSI call counts the terminating zero.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD count =
+        GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+    if (count == 0) return {};
+    if (count < buffer.size()) return std::wstring(CleanFinalPath({buffer.data(), count}));
+    // Too small, or a result that counted its zero filled it exactly: one more than asked.
+    buffer.assign(count + 1, L'\0');
   }
+  return {};
+}
+
+// An entry's name from an ANSI listing, as the system stores it; none when the bytes are not
+// exact text of the ANSI code page.
+std::wstring WideName(const char* name) {
+  const int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring wide(size, L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide.data(), size) != size) {
+    return {};
+  }
+  wide.resize(size - 1);
+  return wide;
 }
 
 // The folder that holds `path`, spelled so that it can be opened ("C:\" and "\" keep their
@@ -78,30 +127,29 @@ std::string HoldingFolder(const std::string& path) {
 
 // Where the entry standing at `path` is, as a final path: the holding folder's final path
 // followed by the entry's own name, a link's name for a link. Empty when that cannot be told.
-std::string OwnFinalPath(const std::string& path) {
+ScopedFileHandle OpenHoldingFolder(const std::string& path) {
+  return ScopedFileHandle(CreateFileA(HoldingFolder(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::wstring OwnFinalPath(const std::string& path) {
   WIN32_FIND_DATAA found;
   const ScopedFind search(FindFirstFileA(path.c_str(), &found));
-  const ScopedFileHandle folder(CreateFileA(HoldingFolder(path).c_str(), FILE_READ_ATTRIBUTES,
-                                            kShareAll, nullptr, OPEN_EXISTING,
-                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const ScopedFileHandle folder = OpenHoldingFolder(path);
   if (!search || !folder) return {};
-  std::string own = FinalPath(folder.Get());
-  if (own.empty()) return {};
-  if (own.back() != '\\') own += '\\';
-  return own + found.cFileName;
+  return JoinFinalPath(FinalPath(folder.Get()), WideName(found.cFileName));
 }
 
 // True when `handle`, opened on `path`, is the entry standing there itself and not what a
-// link there points to. Windows marks a link with the reparse-point attribute; Wine shows a
-// link to a file as a plain file, but its handle's final path is where the link points.
+// link there points to. Windows marks a link with a link tag; Wine shows a link to a file as
+// a plain file, but its handle's final path is where the link points.
 bool IsEntryItself(HANDLE handle, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+      HandledAsLink(tag.FileAttributes, tag.ReparseTag)) {
     return false;
   }
-  const std::string own = OwnFinalPath(path);
-  return !own.empty() && FinalPath(handle) == own;
+  return SameFinalPath(FinalPath(handle), OwnFinalPath(path));
 }
 
 // Removes the junction or symbolic link at `path` as a link, never what it points to. It must
@@ -112,22 +160,18 @@ bool RemoveLink(const std::string& path) {
       CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!link) return false;
-  FILE_ATTRIBUTE_TAG_INFO tag;
-  if (!GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-      !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      (tag.ReparseTag != IO_REPARSE_TAG_SYMLINK && tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT)) {
-    return false;
-  }
-  const std::string own = OwnFinalPath(path);
-  if (own.empty() || FinalPath(link.Get()) != own) return false;
+  const std::optional<std::uint32_t> tag = ReparseTag(link.Get());
+  if (!tag || !IsLinkTag(*tag)) return false;
+  if (!SameFinalPath(FinalPath(link.Get()), OwnFinalPath(path))) return false;
   FILE_DISPOSITION_INFO dispose{TRUE};
   return SetFileInformationByHandle(link.Get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
-// A junction or symbolic link, or another reparse point, as far as the path's attributes show.
+// A junction, symbolic link or other name surrogate at the path, or a reparse point whose tag
+// cannot be read.
 bool ShowsAsLink(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return attributes != INVALID_FILE_ATTRIBUTES && IsLinkEntry(path, attributes);
 }
 
 }  // namespace
@@ -141,14 +185,20 @@ bool DeleteFolderTree(std::string_view path) {
   return RemoveDirectoryA(folder.c_str()) != FALSE;
 }
 
-// Never opens through a link: one at the path is removed first and the file made in its
+// Never cuts through a link: one at the path is removed first and the file made in its
 // place; a file is created only where nothing stands (CREATE_NEW does not follow a dangling
 // link under Wine), and an existing one is cut only once its handle is proved to be the
 // file at the path itself.
 bool WriteEmptyFile(std::string_view path) {
   if (path.empty()) return false;
   const std::string name(path);
-  if (ShowsAsLink(name) && !RemoveLink(name)) return false;
+  const DWORD shown = GetFileAttributesA(name.c_str());
+  const bool link = shown != INVALID_FILE_ATTRIBUTES && IsLinkEntry(name, shown);
+  if (link && !RemoveLink(name)) return false;
+  // A placeholder or deduplicated file is opened as any file is, so that the system's filter
+  // for it sees the cut; the proof below still refuses whatever is not the file itself.
+  const bool placeholder =
+      !link && shown != INVALID_FILE_ATTRIBUTES && (shown & FILE_ATTRIBUTE_REPARSE_POINT);
   // No sharing: a file held open elsewhere is left as it is.
   ScopedFileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -157,8 +207,8 @@ bool WriteEmptyFile(std::string_view path) {
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   // A folder makes this open fail. Read-only, hidden and system files are refused below, as
   // creating over them would be; Wine, run by root, would open a read-only file for writing.
-  file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                         OPEN_EXISTING, placeholder ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file || !IsEntryItself(file.Get(), name)) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.Get(), &info) ||
@@ -167,6 +217,11 @@ bool WriteEmptyFile(std::string_view path) {
     return false;
   }
   return SetEndOfFile(file.Get()) != FALSE;
+}
+
+bool CanProveEntryAt(std::string_view path) {
+  const ScopedFileHandle folder = OpenHoldingFolder(std::string(path));
+  return folder && !FinalPath(folder.Get()).empty();
 }
 
 bool SetEntryAttributes(std::string_view path, std::uint32_t attributes) {

@@ -34,6 +34,8 @@ bool ReplaceFolderByFile(const FolderTaskRow& row) {
   // in a drive's root, none of them QQ's: nothing there is touched.
   if (base.empty()) return false;
   const std::string target = base + std::string(row.relativePath);
+  // Where no proof can be made, the folder would go and the file stay writable: touch nothing.
+  if (!CanProveEntryAt(target)) return false;
   DeleteFolderTree(target);
   WriteEmptyFile(target);
   SetEntryAttributes(target, FILE_ATTRIBUTE_READONLY);

@@ -42,6 +42,9 @@ void StripAdBundle();
 // file_routines.cpp
 bool DeleteFolderTree(std::string_view path);
 bool WriteEmptyFile(std::string_view path);
+// True when the routines can prove where an entry at `path` stands (its folder opens and the
+// system tells its final path), so that a task can find out before it changes anything.
+bool CanProveEntryAt(std::string_view path);
 // SetFileAttributesA on the entry standing at `path` itself: false, with nothing changed, when
 // that is a link, so that nothing a link points to gets the attributes.
 bool SetEntryAttributes(std::string_view path, std::uint32_t attributes);
