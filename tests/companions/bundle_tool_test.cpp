@@ -277,9 +277,9 @@ TEST(BundleTool, EntriesThatAreOneFileOnDiskAreRefused) {
   ASSERT_NE(shortName, longName);
   ASSERT_NE(shortName.find('~'), std::string::npos) << shortName;
   // Entries before the pair: new folders, folders made only for a file, a file that was there.
-  const std::vector<Item> before = {
-      Folder("sub"), File("sub\\a.txt", "a"), File("deep\\er\\b.txt", "b"),
-      File("keep.txt", "after"), File("old\\new\\c.txt", "c")};
+  const std::vector<Item> before = {Folder("sub"), File("sub\\a.txt", "a"),
+                                    File("deep\\er\\b.txt", "b"), File("keep.txt", "after"),
+                                    File("old\\new\\c.txt", "c")};
 
   struct Case {
     const char* what;
@@ -294,7 +294,8 @@ TEST(BundleTool, EntriesThatAreOneFileOnDiskAreRefused) {
        2},
       {"a file below a file's short name", {File(longName, "1"), File(shortName + "\\x.txt")}, 2},
       {"a folder of the short name below a folder of the long name",
-       {File(longName + "\\x.txt", "1"), Folder(shortName + "\\sub")}, 2},
+       {File(longName + "\\x.txt", "1"), Folder(shortName + "\\sub")},
+       2},
       // A name of the short form comes first and is a name of its own; the long name gets a
       // short name that differs.
       {"the short name first", {File(shortName, "1"), File(longName, "2")}, 0},
@@ -334,6 +335,32 @@ TEST(BundleTool, EntriesThatAreOneFileOnDiskAreRefused) {
     }
     ++row;
   }
+}
+
+// An unpack that cannot write a file that was there (held open by another program) fails
+// before it changes any such file, and removes the folders and files it made before that.
+TEST(BundleTool, UnpackThatFailsRemovesWhatItMade) {
+  Scratch s("bundle_unpack_fails");
+  ASSERT_TRUE(WriteBytes(s / "b.rdb", MakeBundle({Folder("sub"), File("sub\\a.txt", "a"),
+                                                  File("old\\x.txt", "after"),
+                                                  File("deep\\er\\b.txt", "b"),
+                                                  File("keep.txt", "after")})));
+  const std::string target = s / "out";
+  CreateDirectoryA(target.c_str(), nullptr);
+  CreateDirectoryA((target + "\\old").c_str(), nullptr);
+  WriteBytes(target + "\\old\\x.txt", "before");
+  WriteBytes(target + "\\keep.txt", "before");
+  const Tree before = ListTree(target);
+  {
+    ScopedFileHandle lock(CreateFileA((target + "\\keep.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    const ToolRun run = RunTool({s / "b.rdb", target}, s.Path());
+    EXPECT_EQ(run.exitCode, 3u);
+    ExpectOneLine(run);
+    EXPECT_NE(run.output.find("keep.txt"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ListTree(target), before);
 }
 
 TEST(BundleTool, PackThatFailsMidwayLeavesTheOldBundleWhole) {
