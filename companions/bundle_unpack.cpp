@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,7 @@ class UnpackRun {
   std::string folder_;
   std::vector<Created> created_;
   std::map<FileId, Claim> claims_;
+  std::set<std::string> folderKeys_;  // folders made or found already: not looked at again
   bool complete_ = false;
 };
 
@@ -105,6 +107,7 @@ ToolResult UnpackRun::MakeFolders(const std::string& relative) {
     i += gbk::CharLength(relative, i);
     if (i < relative.size() && relative[i] != '\\') continue;
     const std::string part = relative.substr(0, i);
+    if (folderKeys_.count(bundle::FoldCase(part))) continue;
     const std::string path = JoinPath(folder_, part);
     if (CreateDirectoryA(path.c_str(), nullptr)) {
       created_.push_back({path, true});
@@ -117,6 +120,7 @@ ToolResult UnpackRun::MakeFolders(const std::string& relative) {
     ToolResult claim = ClaimFor(id, part);
     if (claim.exitCode != kExitDone) return claim;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failed("cannot create the folder " + path);
+    folderKeys_.insert(bundle::FoldCase(part));
   }
   return {};
 }
