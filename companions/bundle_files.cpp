@@ -75,12 +75,30 @@ std::string FindLink(const std::string& path) {
   return {};
 }
 
-bool CreateFolders(const std::string& base, const std::string& relative) {
-  for (std::size_t i = 0; i < relative.size();) {
-    i += gbk::CharLength(relative, i);
-    if (i < relative.size() && relative[i] != '\\') continue;
-    const std::string folder = JoinPath(base, relative.substr(0, i));
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && !IsFolder(folder)) return false;
+bool GetFileId(HANDLE file, FileId& id) {
+  id = FileId();
+  FILE_ID_INFO wide{};
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &wide, sizeof(wide))) {
+    id.volume = wide.VolumeSerialNumber;
+    std::memcpy(id.file.data(), wide.FileId.Identifier, id.file.size());
+    return true;
   }
+  // Before Windows 8 the class is unknown to the system.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                              info.nFileIndexLow;
+  std::memcpy(id.file.data(), &index, sizeof(index));
   return true;
+}
+
+bool GetFileId(const std::string& path, FileId& id, DWORD& attributes) {
+  ScopedFileHandle f(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!f || !GetFileInformationByHandle(f.Get(), &info)) return false;
+  attributes = info.dwFileAttributes;
+  return GetFileId(f.Get(), id);
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -40,5 +42,17 @@ bool IsLink(DWORD attributes);
 // link or the folder that could not be listed. A missing path holds no link.
 std::string FindLink(const std::string& path);
 
-// Creates each folder of `relative` below `base` in turn; folders that exist are fine.
-bool CreateFolders(const std::string& base, const std::string& relative);
+// Which object on disk a name leads to: two names are one file or folder exactly when their
+// ids are equal (a long name and its short name, say), which no comparison of names can tell.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::array<unsigned char, 16> file{};
+  auto operator<=>(const FileId&) const = default;
+};
+
+// The id of an open file or folder: the 128-bit one where the system has it (ReFS ids do not
+// fit 64 bits), else volume serial and file index.
+bool GetFileId(HANDLE file, FileId& id);
+
+// The id and attributes of what stands at `path`, file or folder, opened without changing it.
+bool GetFileId(const std::string& path, FileId& id, DWORD& attributes);

@@ -18,5 +18,7 @@ struct ToolResult {
 ToolResult PackFolder(const std::string& folder, const std::string& bundlePath);
 
 // Checks the whole bundle, then unpacks it into `folder` (created when missing). A bundle that
-// fails the check, or a folder that is or holds a link, leaves the disk untouched.
+// fails the check, or a folder that is or holds a link, leaves the disk untouched. Entries that
+// turn out to be one file on disk (a long and a short name) are refused as an invalid bundle;
+// a failed unpack removes all it made and changes no file that was there before.
 ToolResult UnpackBundle(const std::string& bundlePath, const std::string& folder);

@@ -2,9 +2,9 @@
 //   .NET.xml <folder> <bundle file>   packs the folder's whole tree into the bundle
 //   .NET.xml <bundle file> <folder>   unpacks the whole bundle into the folder
 // The first argument decides: an existing folder means pack, anything else unpack.
-// Exit codes: 0 done; 1 wrong arguments; 2 not a valid bundle, or one too large for memory
-// (nothing written); 3 a file could not be read or written, or a folder is or holds a link
-// (a pack then leaves the old bundle as it was).
+// Exit codes: 0 done; 1 wrong arguments; 2 not a valid bundle, one too large for memory, or
+// one whose entries are one file on disk (nothing written is left); 3 a file could not be read
+// or written, or a folder is or holds a link (a pack then leaves the old bundle as it was).
 #include <cstdio>
 #include <new>
 

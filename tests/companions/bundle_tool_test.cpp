@@ -240,6 +240,129 @@ TEST(BundleTool, EscapingEntryPathsAreRefusedWithNothingWritten) {
   }
 }
 
+// The name under which the file system also finds a file called `longName`: the short name
+// it gives one in an otherwise empty folder (Wine's own form, "ABCDEF~1.TXT" on NTFS).
+std::string ShortNameOf(const Scratch& s, const std::string& longName) {
+  const std::string folder = s / "short_name_probe";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  WriteBytes(folder + "\\" + longName, "");
+  char shortPath[MAX_PATH] = "";
+  GetShortPathNameA((folder + "\\" + longName).c_str(), shortPath, MAX_PATH);
+  RemoveTree(folder);
+  const std::string path(shortPath);
+  return path.substr(path.rfind('\\') + 1);
+}
+
+// What a bundle of `items` unpacks into: each entry, and every folder above one.
+Tree TreeOf(const std::vector<Item>& items) {
+  Tree t;
+  for (const Item& item : items) {
+    for (std::size_t i = item.path.find('\\'); i != std::string::npos;
+         i = item.path.find('\\', i + 1)) {
+      t[item.path.substr(0, i)] = "folder";
+    }
+    t[item.path] = item.type == bundle::EntryType::kFolder ? "folder" : "file:" + item.data;
+  }
+  return t;
+}
+
+// A long name and its short name are one file on disk. A bundle that holds both is refused
+// before a byte of it is written, and all the unpack made is gone again: into a new folder,
+// and into one that held files before, which keep their contents even where the bundle has
+// an entry for them.
+TEST(BundleTool, EntriesThatAreOneFileOnDiskAreRefused) {
+  Scratch s("bundle_alias");
+  const std::string longName = "ABCDEFGHIJ.txt";
+  const std::string shortName = ShortNameOf(s, longName);
+  ASSERT_NE(shortName, longName);
+  ASSERT_NE(shortName.find('~'), std::string::npos) << shortName;
+  // Entries before the pair: new folders, folders made only for a file, a file that was there.
+  const std::vector<Item> before = {Folder("sub"), File("sub\\a.txt", "a"),
+                                    File("deep\\er\\b.txt", "b"), File("keep.txt", "after"),
+                                    File("old\\new\\c.txt", "c")};
+
+  struct Case {
+    const char* what;
+    std::vector<Item> pair;
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {"a file and its short name", {File(longName, "1"), File(shortName, "2")}, 2},
+      {"a folder and its short name", {Folder(longName), Folder(shortName)}, 2},
+      {"a file below a folder's short name",
+       {Folder(longName), File(longName + "\\x.txt", "1"), File(shortName + "\\y.txt", "2")},
+       2},
+      {"a file below a file's short name", {File(longName, "1"), File(shortName + "\\x.txt")}, 2},
+      {"a folder of the short name below a folder of the long name",
+       {File(longName + "\\x.txt", "1"), Folder(shortName + "\\sub")},
+       2},
+      // A name of the short form comes first and is a name of its own; the long name gets a
+      // short name that differs.
+      {"the short name first", {File(shortName, "1"), File(longName, "2")}, 0},
+      {"two long names alike", {File(longName, "1"), File("ABCDEFGHIK.txt", "2")}, 0},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    std::vector<Item> items = before;
+    items.insert(items.end(), c.pair.begin(), c.pair.end());
+    const std::string bundle = s / ("alias" + std::to_string(row) + ".rdb");
+    ASSERT_TRUE(WriteBytes(bundle, MakeBundle(items)));
+
+    const std::string absent = s / ("absent" + std::to_string(row));
+    const std::string present = s / ("present" + std::to_string(row));
+    CreateDirectoryA(present.c_str(), nullptr);
+    CreateDirectoryA((present + "\\old").c_str(), nullptr);
+    WriteBytes(present + "\\old\\x.txt", "before");
+    WriteBytes(present + "\\keep.txt", "before");
+    const Tree presentBefore = ListTree(present);
+
+    for (const std::string& target : {absent, present}) {
+      const ToolRun run = RunTool({bundle, target}, s.Path());
+      EXPECT_EQ(run.exitCode, c.exitCode) << c.what << " into " << target << ": " << run.output;
+      if (c.exitCode != 0) {
+        ExpectOneLine(run);
+        EXPECT_NE(run.output.find(shortName), std::string::npos) << run.output;
+      }
+    }
+    if (c.exitCode == 0) {
+      Tree expected = TreeOf(items);
+      EXPECT_EQ(ListTree(absent), expected) << c.what;
+      expected["old\\x.txt"] = "file:before";
+      EXPECT_EQ(ListTree(present), expected) << c.what;
+    } else {
+      EXPECT_FALSE(Exists(absent)) << c.what;
+      EXPECT_EQ(ListTree(present), presentBefore) << c.what;
+    }
+    ++row;
+  }
+}
+
+// An unpack that cannot write a file that was there (held open by another program) fails
+// before it changes any such file, and removes the folders and files it made before that.
+TEST(BundleTool, UnpackThatFailsRemovesWhatItMade) {
+  Scratch s("bundle_unpack_fails");
+  ASSERT_TRUE(WriteBytes(s / "b.rdb", MakeBundle({Folder("sub"), File("sub\\a.txt", "a"),
+                                                  File("old\\x.txt", "after"),
+                                                  File("deep\\er\\b.txt", "b"),
+                                                  File("keep.txt", "after")})));
+  const std::string target = s / "out";
+  CreateDirectoryA(target.c_str(), nullptr);
+  CreateDirectoryA((target + "\\old").c_str(), nullptr);
+  WriteBytes(target + "\\old\\x.txt", "before");
+  WriteBytes(target + "\\keep.txt", "before");
+  const Tree before = ListTree(target);
+  {
+    ScopedFileHandle lock(CreateFileA((target + "\\keep.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    const ToolRun run = RunTool({s / "b.rdb", target}, s.Path());
+    EXPECT_EQ(run.exitCode, 3u);
+    ExpectOneLine(run);
+    EXPECT_NE(run.output.find("keep.txt"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(ListTree(target), before);
+}
+
 TEST(BundleTool, PackThatFailsMidwayLeavesTheOldBundleWhole) {
   Scratch s("bundle_pack_fails");
   MakeSampleTree(s, "old");
