@@ -92,7 +92,7 @@ int main() {
 
   if (first == L"--child") {
     for (;;) {
-      WriteFileBytes(second + L"child.dat", "still here");
+      WriteFileBytes(second + L"\\child.dat", "still here");
       Sleep(20);
     }
   }
@@ -116,13 +116,16 @@ int main() {
     WriteFileBytes(FolderOf(second) + L"rdb7F3A.tmp", kBundleStart);
     Sleep(INFINITE);
   } else if (mode == "pack-spawns" && packing) {
-    std::wstring child = L"\".NET.xml\" --child \"" + FolderOf(second) + L"\"";
+    // The folder without its last backslash, which would escape the closing quotation mark.
+    const std::wstring folder = FolderOf(second);
+    std::wstring child = L"\".NET.xml\" --child \"" + folder.substr(0, folder.size() - 1) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (!CreateProcessW(self, child.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(self, child.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
       return 3;
     }
     Sleep(INFINITE);

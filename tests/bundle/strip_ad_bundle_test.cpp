@@ -669,6 +669,8 @@ TEST(StripAdBundle, AnOverrunEndsEveryProcessTheToolStarted) {
     RunTask(qq.Folder());
     Sleep(300);  // a process left running rewrites its file beside the bundle meanwhile
 
+    const std::string log = tool.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // unpack, pack, its child
     EXPECT_TRUE(ToolsRunning().empty());
     EXPECT_EQ(State(qq.Plugin()), before);
     EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
