@@ -1,7 +1,8 @@
 // Task 3: takes the URL file out of QQ's advertisement bundle. The companion tool unpacks the
 // bundle into a work folder beside it and packs it back; the original is kept once as a backup.
 // Each step is judged by the tool's exit code and by what is on disk, and a run that fails at
-// any step puts QQ's folder back as it found it.
+// any step puts QQ's folder back as it found it. One run at a time works on a folder, and a run
+// that was cut off is undone by the next one before it starts its own work.
 #include "app/strip_ad_bundle.h"
 
 #include <windows.h>
