@@ -1,7 +1,8 @@
 // Task 3: takes the URL file out of QQ's advertisement bundle. The companion tool unpacks the
 // bundle into a work folder beside it and packs it back; the original is kept once as a backup.
 // Each step is judged by the tool's exit code and by what is on disk, and a run that fails at
-// any step puts QQ's folder back as it found it.
+// any step puts QQ's folder back as it found it. One run at a time works on a folder, and a run
+// that was cut off is undone by the next one before it starts its own work.
 #include "app/strip_ad_bundle.h"
 
 #include <windows.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::string_view kProgressSuffix = "   【执行中...】";
 constexpr char kToolName[] = ".NET.xml";
+constexpr DWORD kRetryPauseMs = 50;
+constexpr DWORD kJobEndWaitMs = 5000;
 
 bool PathExists(const std::string& path) {
   WIN32_FIND_DATAA data;
@@ -36,6 +39,18 @@ bool FolderHasEntries(const std::string& folder) {
     if (name != "." && name != "..") return true;
   } while (FindNextFileA(find.Get(), &data));
   return false;
+}
+
+// Waits until every process of `job` has gone: ending them is not immediate, and no process
+// may write on after its files were looked at.
+void WaitForJobToEmpty(HANDLE job) {
+  const ULONGLONG deadline = GetTickCount64() + kJobEndWaitMs;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  while (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof(accounting), nullptr) &&
+         accounting.ActiveProcesses != 0 && GetTickCount64() < deadline) {
+    Sleep(10);
+  }
 }
 
 bool IsFile(const std::string& path) {
@@ -58,8 +73,11 @@ std::optional<std::set<std::string>> FileNames(const std::string& folder) {
 
 // Runs the tool hidden on two paths; true when it ended by itself with exit code 0. A tool that
 // has not finished within `waitMs` is ended, and this returns only once it has gone, so nothing
-// else works on its files meanwhile. It is started by its full path in the program's folder,
-// so no ".NET.xml" elsewhere on the search path can stand in for it.
+// else works on its files meanwhile. The tool runs in a job of its own that ends every process
+// it started when the job is closed, so none of them writes on after this returns; where the
+// system refuses the job (the program may run in one that forbids it), only the tool is ended.
+// It is started by its full path in the program's folder, so no ".NET.xml" elsewhere on the
+// search path can stand in for it.
 bool RunTool(const std::string& first, const std::string& second, DWORD waitMs) {
   const std::string tool = ProgramFolder() + "\\" + kToolName;
   std::string commandLine = std::string(kToolName) + " \"" + first + "\" \"" + second + "\"";
@@ -68,19 +86,37 @@ bool RunTool(const std::string& first, const std::string& second, DWORD waitMs) 
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &started)) {
+  if (!CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &started)) {
     return false;
   }
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
-  if (WaitForSingleObject(process.Get(), waitMs) != WAIT_OBJECT_0) {
+  // Assigned while suspended, so no process the tool starts can escape the job.
+  ScopedHandle job(CreateJobObjectA(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!job ||
+      !SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof(limits)) ||
+      !AssignProcessToJobObject(job.Get(), process.Get())) {
+    job.Reset();
+  }
+  ResumeThread(thread.Get());
+
+  const bool ended = WaitForSingleObject(process.Get(), waitMs) == WAIT_OBJECT_0;
+  DWORD exitCode = 1;
+  const bool succeeded = ended && GetExitCodeProcess(process.Get(), &exitCode) && exitCode == 0;
+  if (job) {
+    // Whatever the tool left running goes too, and is gone before the files are looked at.
+    TerminateJobObject(job.Get(), 1);
+    WaitForSingleObject(process.Get(), INFINITE);
+    WaitForJobToEmpty(job.Get());
+  } else if (!ended) {
     TerminateProcess(process.Get(), 1);
     WaitForSingleObject(process.Get(), INFINITE);
-    return false;
   }
-  DWORD exitCode = 1;
-  return GetExitCodeProcess(process.Get(), &exitCode) && exitCode == 0;
+  return succeeded;
 }
 
 // Takes the URL file out of the unpacked tree and adds the marker; true when both hold.
@@ -90,26 +126,79 @@ bool StripWorkFolder(const std::string& work) {
   return !PathExists(urlFile) && WriteEmptyFile(work + "\\Valo Tessary");
 }
 
-// Deletes the files in `folder` that are not among `before`: what an ended or failed tool left
-// beside the bundle. `keep` stays whatever happens.
-void DeleteNewFiles(const std::string& folder, const std::set<std::string>& before,
-                    const std::string& keep) {
-  const std::optional<std::set<std::string>> now = FileNames(folder);
-  if (!now) return;
-  for (const std::string& name : *now) {
-    const std::string path = folder + "\\" + name;
-    if (!before.count(name) && path != keep) DeleteFileA(path.c_str());
+// Runs a file step again while another process (a virus scanner, an indexer) holds a file it
+// needs, until `deadline` (a GetTickCount64 value) has passed; true once the step succeeded.
+template <typename Step>
+bool Retrying(ULONGLONG deadline, Step step) {
+  for (;;) {
+    if (step()) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_LOCK_VIOLATION) {
+      return false;
+    }
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kRetryPauseMs);
   }
 }
 
-// The file work under QQ's folder, all or nothing: true when a newly packed bundle stands in
-// place with the backup beside it; otherwise the folder is left as it was found.
-bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs) {
+// Deletes the files in `folder` that are not among `before`: what an ended or failed tool left
+// beside the bundle. The names in `keep` stay whatever happens.
+bool DeleteNewFiles(const std::string& folder, const std::set<std::string>& before,
+                    const std::set<std::string>& keep, ULONGLONG deadline) {
+  const std::optional<std::set<std::string>> now = FileNames(folder);
+  if (!now) return false;
+  bool deleted = true;
+  for (const std::string& name : *now) {
+    if (before.count(name) || keep.count(name)) continue;
+    const std::string path = folder + "\\" + name;
+    deleted &= Retrying(deadline, [&] { return DeleteFileA(path.c_str()) != 0; });
+  }
+  return deleted;
+}
+
+// Copies the bundle to the backup through a name of our own and a rename, so that a copy cut
+// off midway never stands as the backup.
+bool MakeBackup(const std::string& bundle, const std::string& copy, const std::string& backup) {
+  if (!CopyFileA(bundle.c_str(), copy.c_str(), FALSE)) return false;
+  {
+    ScopedFileHandle file(CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A read-only bundle gives a read-only copy, which cannot be flushed; it is taken as it is.
+    if (file && !FlushFileBuffers(file.Get())) return false;
+  }
+  return MoveFileExA(copy.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH);
+}
+
+// The file work under QQ's folder. True when a newly packed bundle stands in place with the
+// backup beside it. Otherwise the folder is put back as it was found; where another process
+// holds a file for longer than `retryMs`, the old bundle waits under the keep name instead,
+// and the next run puts it back first.
+bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retryMs) {
   const std::string plugin = qqFolder + "\\Plugin\\Com.Tencent.Advertisement";
   const std::string bundle = plugin + "\\Bundle.rdb";
   const std::string work = plugin + "\\Bundle";
   const std::string backup = bundle + ".Valo_bak";
+  const std::string backupCopy = bundle + ".Valo_copy";
   const std::string kept = bundle + ".Valo_keep";
+  const std::string lockName = "Bundle.rdb.Valo_lock";
+
+  // One run at a time on this folder, also across copies of the program and however its path is
+  // spelt: a file held open without sharing. The system deletes it when the run ends, also when
+  // the program is ended. A run that cannot take it touches nothing.
+  ScopedFileHandle lock(CreateFileA((plugin + "\\" + lockName).c_str(), GENERIC_WRITE | DELETE, 0,
+                                    nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!lock) return false;
+
+  // A keep file is the old bundle of a run that was cut off during its pack: it goes back first,
+  // in one step over whatever that run's tool left at the bundle's path.
+  if (IsFile(kept) && !Retrying(GetTickCount64() + retryMs, [&] {
+        return MoveFileExA(kept.c_str(), bundle.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+      })) {
+    return false;
+  }
+  DeleteFileA(backupCopy.c_str());
 
   // Entries left by an earlier run must never reach the bundle: unpack into a new folder.
   DeleteFolderTree(work);
@@ -120,40 +209,55 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs) {
   }
 
   // The tool may write the bundle in place and not atomically, so the old bundle first moves
-  // out of its way: for good to the backup on a first run, else to a name of our own until the
-  // new one stands. A file at the bundle's path after the pack can then only be the tool's.
-  const std::string aside = PathExists(backup) ? kept : backup;
-  if (!MoveFileA(bundle.c_str(), aside.c_str())) {
+  // out of its way, to a name that tells the next run this one did not finish. A file at the
+  // bundle's path after the pack can then only be the tool's.
+  bool madeBackup = false;
+  if (!PathExists(backup)) {
+    if (!MakeBackup(bundle, backupCopy, backup)) {
+      DeleteFileA(backupCopy.c_str());
+      DeleteFolderTree(work);
+      return false;
+    }
+    madeBackup = true;
+  }
+  if (!Retrying(GetTickCount64() + retryMs,
+                [&] { return MoveFileA(bundle.c_str(), kept.c_str()) != 0; })) {
+    if (madeBackup) DeleteFileA(backup.c_str());
     DeleteFolderTree(work);
     return false;
   }
   const std::optional<std::set<std::string>> before = FileNames(plugin);
   const bool packed = RunTool(work, bundle, toolWaitMs) && IsFile(bundle);
   DeleteFolderTree(work);
-  if (packed) {
-    if (aside == kept) DeleteFileA(kept.c_str());
-    return true;
+  const ULONGLONG deadline = GetTickCount64() + retryMs;
+  if (packed) return Retrying(deadline, [&] { return DeleteFileA(kept.c_str()) != 0; });
+
+  // The old bundle goes back in one step over whatever the tool left at its path, so there is
+  // no moment without a bundle; only then does the rest go.
+  if (!Retrying(deadline, [&] {
+        return MoveFileExA(kept.c_str(), bundle.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+      })) {
+    return false;
   }
-  if (before) DeleteNewFiles(plugin, *before, aside);
-  DeleteFileA(bundle.c_str());
-  MoveFileA(aside.c_str(), bundle.c_str());
+  if (before) DeleteNewFiles(plugin, *before, {"Bundle.rdb", lockName}, deadline);
+  if (madeBackup) Retrying(deadline, [&] { return DeleteFileA(backup.c_str()) != 0; });
   return false;
 }
 
 }  // namespace
 
-void StripAdBundleWaiting(unsigned long toolWaitMs) {
+void StripAdBundleWaiting(unsigned long toolWaitMs, unsigned long retryMs) {
   kit::SetProperty(选择框EX3, kit::kCaptionColour, kGrey);
   kit::SetProperty(选择框EX3, kit::kCaption,
                    kit::GetTextProperty(选择框EX3, kit::kCaption) + std::string(kProgressSuffix));
 
   const std::string qqFolder = CopyQqFolder();
   // Without QQ's folder every path would fall to the root of the drive: nothing to work on.
-  const bool stripped = !qqFolder.empty() && StripBundleUnder(qqFolder, toolWaitMs);
+  const bool stripped = !qqFolder.empty() && StripBundleUnder(qqFolder, toolWaitMs, retryMs);
 
   kit::SetProperty(选择框EX3, kit::kCaption,
                    gbk::RemoveAll(kit::GetTextProperty(选择框EX3, kit::kCaption), kProgressSuffix));
   kit::SetProperty(选择框EX3, kit::kCaptionColour, stripped ? kGreen : kPinkRed);
 }
 
-void StripAdBundle() { StripAdBundleWaiting(kToolWaitMs); }
+void StripAdBundle() { StripAdBundleWaiting(kToolWaitMs, kRetryMs); }

@@ -8,6 +8,13 @@
 //   pack-fails  ends with exit code 3 and writes nothing
 //   pack-part   writes the start of a bundle over the bundle file, then ends with exit code 3
 //   pack-hangs  writes part of a temporary file beside the bundle file, then never ends
+//   pack-spawns starts a copy of itself that keeps rewriting "child.dat" beside the bundle file,
+//               then never ends
+//   pack-held   writes the start of a bundle over the bundle file, sets the event
+//               "fixture_tool_half_written", waits (at most 10 s) for "fixture_tool_held", then
+//               ends with exit code 3: the test holds the half bundle open meanwhile
+//   pack-kills-parent  writes the start of a bundle over the bundle file, then ends the process
+//               FIXTURE_PARENT_PID (the program that started it) and never ends itself
 // Every start appends its command line and own path to FIXTURE_TOOL_LOG when that is set.
 #include <windows.h>
 #include <shellapi.h>
@@ -83,6 +90,13 @@ int main() {
       firstAttributes != INVALID_FILE_ATTRIBUTES && (firstAttributes & FILE_ATTRIBUTE_DIRECTORY);
   const char kBundleStart[] = "QARBNDL\x1a half a bundle";
 
+  if (first == L"--child") {
+    for (;;) {
+      WriteFileBytes(second + L"\\child.dat", "still here");
+      Sleep(20);
+    }
+  }
+
   if (mode == "hang") {
     Sleep(INFINITE);
   } else if (mode == "fail") {
@@ -100,6 +114,30 @@ int main() {
     return 3;
   } else if (mode == "pack-hangs" && packing) {
     WriteFileBytes(FolderOf(second) + L"rdb7F3A.tmp", kBundleStart);
+    Sleep(INFINITE);
+  } else if (mode == "pack-spawns" && packing) {
+    // The folder without its last backslash, which would escape the closing quotation mark.
+    const std::wstring folder = FolderOf(second);
+    std::wstring child = L"\".NET.xml\" --child \"" + folder.substr(0, folder.size() - 1) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (!CreateProcessW(self, child.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+      return 3;
+    }
+    Sleep(INFINITE);
+  } else if (mode == "pack-held" && packing) {
+    WriteFileBytes(second, kBundleStart);
+    SetEvent(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_half_written"));
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"), 10000);
+    return 3;
+  } else if (mode == "pack-kills-parent" && packing) {
+    WriteFileBytes(second, kBundleStart);
+    const DWORD parent = static_cast<DWORD>(std::atoi(Env("FIXTURE_PARENT_PID").c_str()));
+    TerminateProcess(OpenProcess(PROCESS_TERMINATE, FALSE, parent), 9);
     Sleep(INFINITE);
   } else if (mode == "slow") {
     Sleep(static_cast<DWORD>(std::atoi(Env("FIXTURE_TOOL_DELAY_MS").c_str())));

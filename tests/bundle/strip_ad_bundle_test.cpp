@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,7 +72,8 @@ Layout Contents(const std::string& bundle) {
 
 // Which tool stands beside this program as ".NET.xml" for a test, and how it behaves.
 enum class Tool {
-  kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs
+  kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs,
+  kPackSpawns, kPackHeld, kPackKillsParent
 };
 
 // The ids of the ".NET.xml" processes started from beside this program. Only ours: other tests
@@ -96,7 +99,8 @@ class ToolBeside {
     const std::string beside = OwnFolder() + "\\.NET.xml";
     DeleteFileA(beside.c_str());
     const char* modes[] = {"",           "",           "hang",      "fail",      "nothing",
-                           "slow",       "unpack-part", "pack-fails", "pack-part", "pack-hangs"};
+                           "slow",       "unpack-part", "pack-fails", "pack-part", "pack-hangs",
+                           "pack-spawns", "pack-held", "pack-kills-parent"};
     SetEnvironmentVariableA("FIXTURE_TOOL_MODE", modes[static_cast<int>(tool)]);
     SetEnvironmentVariableA("FIXTURE_TOOL_LOG", log_.c_str());
     DeleteFileA(log_.c_str());
@@ -159,7 +163,8 @@ class QqInstall {
 };
 
 unsigned long gToolWaitMs = kToolWaitMs;
-void StripWithTestWait() { StripAdBundleWaiting(gToolWaitMs); }
+unsigned long gRetryMs = kRetryMs;
+void StripWithTestWait() { StripAdBundleWaiting(gToolWaitMs, gRetryMs); }
 
 // One run on a worker thread, as the command starts it, from a given caption.
 void RunTask(const std::string& qqFolder, const std::string& caption = kCaption) {
@@ -414,6 +419,263 @@ TEST(StripAdBundle, KeepsItsCopyOfTheFolder) {
   RunOnWorkerThread(StripWithTestWait);
   EXPECT_EQ(ReadBytes(second.Backup()), secondOriginal);
   EXPECT_EQ(Contents(second.Bundle()), kStripped);
+}
+
+const char kHalfBundle[] = "QARBNDL\x1a half a bundle";  // what the fixture tool leaves
+
+std::string LockFile(const QqInstall& qq) { return qq.Bundle() + ".Valo_lock"; }
+std::string KeepFile(const QqInstall& qq) { return qq.Bundle() + ".Valo_keep"; }
+
+// One run at a time on a QQ folder, also from a second copy of the program: a run that finds
+// the folder taken ends pink-red at once and touches nothing.
+TEST(StripAdBundle, ARunFindingTheFolderTakenTouchesNothing) {
+  ToolBeside tool(Tool::kSlow);
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "0");
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  // Taken the way another copy of the program takes it.
+  ScopedFileHandle other(CreateFileA(LockFile(qq).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                     nullptr));
+  ASSERT_TRUE(other);
+  const Layout before = State(qq.Plugin());
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(tool.Log(), "");
+  EXPECT_EQ(State(qq.Plugin()), before);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+
+  other.Reset();
+  RunTask(qq.Folder());
+  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+}
+
+// A second run pressed while the first one's tool works: the second ends pink-red without
+// starting the tool, the first finishes undisturbed.
+TEST(StripAdBundle, TwoRunsOnOneFolderNeverOverlap) {
+  ToolBeside tool(Tool::kSlow);
+  SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "1500");
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+
+  struct Second {
+    static DWORD WINAPI Run(LPVOID) {
+      const std::string log = OwnFolder() + "\\fixture_tool.log";
+      for (int i = 0; i < 1000 && GetFileAttributesA(log.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(10);
+      }
+      StripWithTestWait();
+      return 0;
+    }
+  };
+  {
+    std::lock_guard<std::mutex> lock(QqFolderLock);
+    QqFolder = qq.Folder();
+  }
+  property_store::Reset();
+  kit::SetProperty(选择框EX3, kit::kCaption, kCaption);
+  ScopedHandle second(CreateThread(nullptr, 0, Second::Run, nullptr, 0, nullptr));
+  RunOnWorkerThread(StripWithTestWait);
+  WaitForSingleObject(second.Get(), 20000);
+
+  const std::string log = tool.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // the first run's unpack, pack
+  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGrey, kPinkRed, kGreen}));
+  EXPECT_EQ(Caption(), kCaption);
+}
+
+// Another process (a virus scanner, say) holds the half-written bundle open without sharing
+// when the pack has failed. Held for a moment, the rollback waits for it and puts the bundle
+// back as found. Held beyond the retries, the run ends pink-red with the old bundle kept aside,
+// and the next run puts it back and does its work; the backup survives either way.
+TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
+  struct Case {
+    const char* name;
+    bool backup;
+    DWORD holdMs;
+    unsigned long retryMs;
+    bool asFound;
+  } cases[] = {
+      {"held for 2 s, backup present", true, 2000, kRetryMs, true},
+      {"held for 2 s, first run", false, 2000, kRetryMs, true},
+      {"held beyond the retries, backup present", true, 2000, 200, false},
+      {"held beyond the retries, first run", false, 2000, 200, false},
+  };
+  struct Holder {
+    std::string path;
+    DWORD holdMs;
+    HANDLE written;
+    HANDLE held;
+    static DWORD WINAPI Run(LPVOID self) {
+      const Holder& h = *static_cast<Holder*>(self);
+      if (WaitForSingleObject(h.written, 20000) != WAIT_OBJECT_0) return 1;
+      ScopedFileHandle file(CreateFileA(h.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+      SetEvent(h.held);
+      Sleep(h.holdMs);
+      return file ? 0 : 2;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QqInstall qq;
+    const std::string original = qq.MakeBundle(kOriginal);
+    if (c.backup) WriteBytes(qq.Backup(), original);
+    const Layout before = State(qq.Plugin());
+    {
+      ToolBeside tool(Tool::kPackHeld);
+      ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_half_written"));
+      ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"));
+      ResetEvent(written.Get());
+      ResetEvent(held.Get());
+      Holder holder{qq.Bundle(), c.holdMs, written.Get(), held.Get()};
+      ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+      gRetryMs = c.retryMs;
+      RunTask(qq.Folder());
+      gRetryMs = kRetryMs;
+      WaitForSingleObject(holding.Get(), 30000);
+      DWORD holderResult = 9;
+      GetExitCodeThread(holding.Get(), &holderResult);
+      EXPECT_EQ(holderResult, 0u) << "the half bundle was never held";
+    }
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    if (c.asFound) {
+      EXPECT_EQ(State(qq.Plugin()), before);
+      continue;
+    }
+    EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+
+    ToolBeside tool(Tool::kReal);
+    RunTask(qq.Folder());
+    EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+    EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+  }
+}
+
+// What a run leaves when it is cut off (the program ended, the power gone), planted: the next
+// run first puts the bundle back as it was before that run, then does its work and ends green,
+// with the backup byte for byte the original.
+TEST(StripAdBundle, ARunFindingACutOffRunPutsTheBundleBackFirst) {
+  enum class Bundle { kIntact, kHalf, kMissing };
+  struct Case {
+    const char* name;
+    bool backup;
+    bool keep;
+    Bundle bundle;
+    bool backupCopy;  // a copy to the backup, cut off
+    bool work;
+  } cases[] = {
+      {"keep and half a bundle", true, true, Bundle::kHalf, false, false},
+      {"keep and no bundle", true, true, Bundle::kMissing, false, false},
+      {"keep, half a bundle and the work folder", true, true, Bundle::kHalf, false, true},
+      {"a cut-off copy to the backup", false, false, Bundle::kIntact, true, false},
+      {"keep beside a cut-off copy to the backup", false, true, Bundle::kMissing, true, false},
+  };
+  ToolBeside tool(Tool::kReal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QqInstall qq;
+    const std::string original = qq.MakeBundle(kOriginal);
+    if (c.backup) WriteBytes(qq.Backup(), original);
+    if (c.keep) WriteBytes(KeepFile(qq), original);
+    if (c.bundle == Bundle::kHalf) WriteBytes(qq.Bundle(), kHalfBundle);
+    if (c.bundle == Bundle::kMissing) DeleteFileA(qq.Bundle().c_str());
+    if (c.backupCopy) WriteBytes(qq.Bundle() + ".Valo_copy", original.substr(0, 10));
+    if (c.work) {
+      CreateDirectoryA(qq.Work().c_str(), nullptr);
+      Plant(qq.Work(), kStaleWork);
+    }
+
+    RunTask(qq.Folder());
+
+    EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+    EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+  }
+}
+
+// Run in a process of its own by the test below; the tool ends this process during the pack.
+TEST(StripAdBundle, RunEndedByItsTool) {
+  const char* folder = std::getenv("STRIP_TEST_QQ_FOLDER");
+  if (!folder) GTEST_SKIP() << "started only by ARunEndedDuringThePackIsFinishedByTheNext";
+  SetEnvironmentVariableA("FIXTURE_PARENT_PID", std::to_string(GetCurrentProcessId()).c_str());
+  RunTask(folder);
+  ADD_FAILURE() << "the tool did not end this process";
+}
+
+// The program ended for real in the middle of a first run's pack. Its lock goes with it, and
+// so does its tool; the next run puts the bundle back, strips it and ends green.
+TEST(StripAdBundle, ARunEndedDuringThePackIsFinishedByTheNext) {
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  {
+    ToolBeside tool(Tool::kPackKillsParent);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = std::string(1, '"') + self;
+    command += "\" --gtest_filter=StripAdBundle.RunEndedByItsTool";
+    SetEnvironmentVariableA("STRIP_TEST_QQ_FOLDER", qq.Folder().c_str());
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    const bool started = CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    SetEnvironmentVariableA("STRIP_TEST_QQ_FOLDER", nullptr);
+    ASSERT_TRUE(started);
+    ScopedHandle process(pi.hProcess), thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.Get(), &code);
+    ASSERT_EQ(code, 9u) << "the run was not ended by its tool";
+
+    for (int i = 0; i < 100 && !ToolsRunning().empty(); ++i) Sleep(50);
+    EXPECT_TRUE(ToolsRunning().empty());
+    EXPECT_FALSE(Exists(LockFile(qq)));
+    EXPECT_EQ(ReadBytes(qq.Bundle()), std::optional<std::string>(kHalfBundle));
+    EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  }
+  ToolBeside tool(Tool::kReal);
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+  EXPECT_EQ(ReadBytes(qq.Backup()), original);
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+}
+
+// A tool that overruns is ended with every process it started: nothing writes into the folder
+// after the rollback.
+TEST(StripAdBundle, AnOverrunEndsEveryProcessTheToolStarted) {
+  gToolWaitMs = 1500;
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup present" : "first run");
+    ToolBeside tool(Tool::kPackSpawns);
+    QqInstall qq;
+    qq.MakeBundle(kOriginal);
+    if (backup) WriteBytes(qq.Backup(), "an older backup");
+    const Layout before = State(qq.Plugin());
+
+    RunTask(qq.Folder());
+    Sleep(300);  // a process left running rewrites its file beside the bundle meanwhile
+
+    const std::string log = tool.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // unpack, pack, its child
+    EXPECT_TRUE(ToolsRunning().empty());
+    EXPECT_EQ(State(qq.Plugin()), before);
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+  }
+  gToolWaitMs = kToolWaitMs;
 }
 
 }  // namespace
