@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -604,14 +605,21 @@ TEST(StripAdBundle, ARunFindingACutOffRunPutsTheBundleBackFirst) {
   }
 }
 
-// Run in a process of its own by the test below; the tool ends this process during the pack.
-TEST(StripAdBundle, RunEndedByItsTool) {
-  const char* folder = std::getenv("STRIP_TEST_QQ_FOLDER");
-  if (!folder) GTEST_SKIP() << "started only by ARunEndedDuringThePackIsFinishedByTheNext";
-  SetEnvironmentVariableA("FIXTURE_PARENT_PID", std::to_string(GetCurrentProcessId()).c_str());
-  RunTask(folder);
-  ADD_FAILURE() << "the tool did not end this process";
-}
+// The run that the test below starts in a process of its own: before any test runs, it does one
+// run, which its tool ends during the pack.
+class RunEndedByItsTool : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* folder = std::getenv("STRIP_TEST_QQ_FOLDER");
+    if (!folder) return;
+    SetEnvironmentVariableA("FIXTURE_PARENT_PID", std::to_string(GetCurrentProcessId()).c_str());
+    RunTask(folder);
+    std::fprintf(stderr, "the tool did not end this process\n");
+    ExitProcess(1);
+  }
+};
+const auto* const kRunEndedByItsTool =
+    ::testing::AddGlobalTestEnvironment(new RunEndedByItsTool);
 
 // The program ended for real in the middle of a first run's pack. Its lock goes with it, and
 // so does its tool; the next run puts the bundle back, strips it and ends green.
@@ -623,7 +631,7 @@ TEST(StripAdBundle, ARunEndedDuringThePackIsFinishedByTheNext) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string command = std::string(1, '"') + self;
-    command += "\" --gtest_filter=StripAdBundle.RunEndedByItsTool";
+    command += "\" --gtest_filter=-*";
     SetEnvironmentVariableA("STRIP_TEST_QQ_FOLDER", qq.Folder().c_str());
     STARTUPINFOA si{};
     si.cb = sizeof(si);
