@@ -631,7 +631,8 @@ TEST(StripAdBundle, ARunEndedDuringThePackIsFinishedByTheNext) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string command = std::string(1, '"') + self;
-    command += "\" --gtest_filter=-*";
+    // The environment above takes the run before this test could start again in the child.
+    command += "\" --gtest_filter=StripAdBundle.ARunEndedDuringThePackIsFinishedByTheNext";
     SetEnvironmentVariableA("STRIP_TEST_QQ_FOLDER", qq.Folder().c_str());
     STARTUPINFOA si{};
     si.cb = sizeof(si);
