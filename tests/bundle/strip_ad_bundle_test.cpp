@@ -181,6 +181,15 @@ void RunTask(const std::string& qqFolder, const std::string& caption = kCaption)
 std::string Caption() { return kit::GetTextProperty(选择框EX3, kit::kCaption); }
 Colours ColourWrites() { return property_store::ColourWrites(选择框EX3); }
 
+// After a run that ended well: the stripped bundle with `backup` beside it and nothing else, and
+// the caption grey, then green.
+void ExpectStripped(const QqInstall& qq, const std::string& backup) {
+  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+  EXPECT_EQ(ReadBytes(qq.Backup()), backup);
+  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+}
+
 TEST(StripAdBundle, FirstRunKeepsTheOriginalAndStripsTheBundle) {
   ToolBeside tool(Tool::kReal);
   QqInstall qq;
@@ -355,10 +364,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
     EXPECT_TRUE(ToolsRunning().empty());
     EXPECT_EQ(Caption(), kCaption);
     if (c.done) {
-      EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
-      EXPECT_EQ(ReadBytes(qq.Backup()), c.backup ? "an older backup" : original);
-      EXPECT_EQ(Contents(qq.Bundle()), kStripped);
-      EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+      ExpectStripped(qq, c.backup ? "an older backup" : original);
     } else {
       EXPECT_EQ(State(qq.Plugin()), before);
       EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
@@ -555,10 +561,7 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
 
     ToolBeside tool(Tool::kReal);
     RunTask(qq.Folder());
-    EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
-    EXPECT_EQ(ReadBytes(qq.Backup()), original);
-    EXPECT_EQ(Contents(qq.Bundle()), kStripped);
-    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+    ExpectStripped(qq, original);
   }
 }
 
@@ -598,10 +601,7 @@ TEST(StripAdBundle, ARunFindingACutOffRunPutsTheBundleBackFirst) {
 
     RunTask(qq.Folder());
 
-    EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
-    EXPECT_EQ(ReadBytes(qq.Backup()), original);
-    EXPECT_EQ(Contents(qq.Bundle()), kStripped);
-    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+    ExpectStripped(qq, original);
   }
 }
 
@@ -657,10 +657,7 @@ TEST(StripAdBundle, ARunEndedDuringThePackIsFinishedByTheNext) {
   ToolBeside tool(Tool::kReal);
   RunTask(qq.Folder());
 
-  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
-  EXPECT_EQ(ReadBytes(qq.Backup()), original);
-  EXPECT_EQ(Contents(qq.Bundle()), kStripped);
-  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
+  ExpectStripped(qq, original);
 }
 
 // A tool that overruns is ended with every process it started: nothing writes into the folder
