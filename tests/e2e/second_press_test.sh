@@ -8,11 +8,12 @@ qq_plant || exit 1
 bundle_stripped=$( (qq_bundle_listing "$BUNDLE" | grep -v '^i18n/2052/urlbundle.xml.enc '
   echo "Valo Tessary f 0 d41d8cd9") | sort)
 
-# The slow stand-in as ".NET.xml": each start waits, then runs the real tool beside it.
+# The slow stand-in as ".NET.xml": each start waits, then runs the real tool beside it. The wait
+# is long enough for tasks 1 and 2 to end and be seen on a busy machine while task 3 unpacks.
 e2e_lay_out
 mv "$E2E_DIR/.NET.xml" "$E2E_DIR/real_tool.exe"
 cp "$E2E_TESTS/bundle/fixture_tool.exe" "$E2E_DIR/.NET.xml"
-export FIXTURE_TOOL_MODE=slow FIXTURE_TOOL_DELAY_MS=4000 FIXTURE_TOOL_LOG="$E2E_WIN_DIR\\tool.log"
+export FIXTURE_TOOL_MODE=slow FIXTURE_TOOL_DELAY_MS=8000 FIXTURE_TOOL_LOG="$E2E_WIN_DIR\\tool.log"
 e2e_launch
 e2e_window || exit 1
 
@@ -37,7 +38,7 @@ wait_for 10 replaced
 check "second press: tasks 1 and 2 run again" "$(replaced && echo yes)" yes
 check "second press: task 3 still in its first run" "$(option_in 3 808080 && echo yes)" yes
 
-wait_for 30 option_in 3 00E080
+wait_for 60 option_in 3 00E080
 sleep 1
 check "task 3 ends green" "$(option_in 3 00E080 && echo yes)" yes
 check "task 3 ran once: one unpack and one pack" "$(tool_starts)" 2
@@ -47,7 +48,7 @@ check "task 3: the progress suffix is gone" "$(option_width 3)" "$width3"
 
 # A press after task 3 has ended starts it again.
 press_wide_button
-wait_for 30 eval '[ "$(tool_starts)" -ge 4 ] && option_in 3 00E080'
+wait_for 60 eval '[ "$(tool_starts)" -ge 4 ] && option_in 3 00E080'
 sleep 1
 check "a later press runs task 3 again" "$(tool_starts)" 4
 check "the backup stays untouched" "$(md5sum <"$BUNDLE.Valo_bak")" "$BUNDLE_SUM"
