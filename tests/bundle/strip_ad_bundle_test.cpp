@@ -291,16 +291,6 @@ TEST(StripAdBundle, NeverRunsAToolFoundOnTheSearchPath) {
   EXPECT_EQ(kit::GetProperty(选择框EX3, kit::kCaptionColour), kPinkRed);
 }
 
-// Every entry below `root`, each file with its bytes: a folder compared byte for byte.
-Layout State(const std::string& root) {
-  Layout state = Snapshot(root);
-  for (std::string& line : state) {
-    if (line[0] == 'd' || line[0] == 'l') continue;
-    line += " = " + ReadBytes(root + "\\" + line.substr(2)).value_or("(unreadable)");
-  }
-  return state;
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -357,7 +347,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
       CreateDirectoryA(qq.Work().c_str(), nullptr);
       Plant(qq.Work(), c.work);
     }
-    const Layout before = State(qq.Plugin());
+    const Layout before = SnapshotWithBytes(qq.Plugin());
 
     RunTask(qq.Folder());
 
@@ -366,7 +356,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
     if (c.done) {
       ExpectStripped(qq, c.backup ? "an older backup" : original);
     } else {
-      EXPECT_EQ(State(qq.Plugin()), before);
+      EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
       EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
     }
   }
@@ -445,12 +435,12 @@ TEST(StripAdBundle, ARunFindingTheFolderTakenTouchesNothing) {
                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
                                      nullptr));
   ASSERT_TRUE(other);
-  const Layout before = State(qq.Plugin());
+  const Layout before = SnapshotWithBytes(qq.Plugin());
 
   RunTask(qq.Folder());
 
   EXPECT_EQ(tool.Log(), "");
-  EXPECT_EQ(State(qq.Plugin()), before);
+  EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
   EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
 
   other.Reset();
@@ -534,7 +524,7 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
     QqInstall qq;
     const std::string original = qq.MakeBundle(kOriginal);
     if (c.backup) WriteBytes(qq.Backup(), original);
-    const Layout before = State(qq.Plugin());
+    const Layout before = SnapshotWithBytes(qq.Plugin());
     {
       ToolBeside tool(Tool::kPackHeld);
       ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_half_written"));
@@ -553,7 +543,7 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
     }
     EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
     if (c.asFound) {
-      EXPECT_EQ(State(qq.Plugin()), before);
+      EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
       continue;
     }
     EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
@@ -670,7 +660,7 @@ TEST(StripAdBundle, AnOverrunEndsEveryProcessTheToolStarted) {
     QqInstall qq;
     qq.MakeBundle(kOriginal);
     if (backup) WriteBytes(qq.Backup(), "an older backup");
-    const Layout before = State(qq.Plugin());
+    const Layout before = SnapshotWithBytes(qq.Plugin());
 
     RunTask(qq.Folder());
     Sleep(300);  // a process left running rewrites its file beside the bundle meanwhile
@@ -678,7 +668,7 @@ TEST(StripAdBundle, AnOverrunEndsEveryProcessTheToolStarted) {
     const std::string log = tool.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // unpack, pack, its child
     EXPECT_TRUE(ToolsRunning().empty());
-    EXPECT_EQ(State(qq.Plugin()), before);
+    EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
     EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
   }
   gToolWaitMs = kToolWaitMs;
