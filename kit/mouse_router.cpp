@@ -47,10 +47,9 @@ bool MouseRouter::Move(std::vector<ControlState>& states, int x, int y, bool lef
   return changed;
 }
 
-bool MouseRouter::Leave(std::vector<ControlState>& states, bool leftDown) {
-  // A press still held may come back and end over its control; one already released must not
-  // let a release that ends some other press, begun in another window, click here.
-  if (!leftDown) pressedOn_ = 0;
+bool MouseRouter::Leave(std::vector<ControlState>& states) {
+  // The press is kept: a release over its control may still wait in the queue behind this
+  // posted message, and a press held outside may come back. Only the tick forgets it.
   outside_ = true;
   const bool changed = SetMouse(states, hot_, MouseState::Normal);
   hot_ = 0;

@@ -27,9 +27,9 @@ class MouseRouter {
   explicit MouseRouter(const WindowDefinition& window) : window_(window) {}
 
   // Each returns whether a control's look changed; events to raise are appended to `events`.
-  // `leftDown`: the left button is held during the move, or as the pointer leaves.
+  // `leftDown`: the left button is held during the move.
   bool Move(std::vector<ControlState>& states, int x, int y, bool leftDown);
-  bool Leave(std::vector<ControlState>& states, bool leftDown);
+  bool Leave(std::vector<ControlState>& states);
   bool Down(std::vector<ControlState>& states, int x, int y, std::uint32_t keyFlags,
             std::vector<MouseEvent>& events);
   bool Up(std::vector<ControlState>& states, int x, int y, std::vector<MouseEvent>& events);
@@ -44,7 +44,7 @@ class MouseRouter {
   int hot_ = 0;  // the control under the pointer
   // The control on which the left button last went down, until that press ends. The mouse is
   // not captured, so a release outside the window comes unseen: the press also ends when the
-  // pointer moves, leaves or waits outside with the button up.
+  // pointer moves with the button up, or waits outside with it up.
   int pressedOn_ = 0;
   bool outside_ = false;  // the pointer has left the window and not come back
 };

@@ -186,7 +186,7 @@ class Host {
       case WM_MOUSELEAVE:
         trackingLeave_ = false;
         Route([&](std::vector<ControlState>& s, std::vector<MouseEvent>&) {
-          return router_.Leave(s, LeftButtonHeld());
+          return router_.Leave(s);
         });
         return true;
       case WM_LBUTTONDOWN:

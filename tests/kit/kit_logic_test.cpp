@@ -198,7 +198,7 @@ TEST(HitTest, StrictEdgesAndStacking) {
 // A mouse sequence: "m x y" move, "d x y" left down, "u x y" left up, "l" leave,
 // "o" the left button comes up and "p" it goes down again where the router sees nothing (out of
 // the window, or not yet handled), "t" a redraw tick, "x id" disable, "e id" enable. Moves,
-// leaves and ticks see the left button as held from a down until its up, or from "p" to "o".
+// and ticks see the left button as held from a down until its up, or from "p" to "o".
 struct Sequence {
   const char* name;
   std::vector<std::string> steps;
@@ -223,7 +223,7 @@ std::string Replay(const WindowDefinition& w, std::vector<ControlState>& states,
       case 'u': router.Up(states, a, b, events); held = false; break;
       case 'o': held = false; break;
       case 'p': held = true; break;
-      case 'l': router.Leave(states, held); break;
+      case 'l': router.Leave(states); break;
       case 't': router.Tick(held); break;
       case 'x': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 1); break;
       case 'e': WriteProperty(w.controls[a - 1].type, states[a - 1], kDisabled, 0); break;
@@ -264,6 +264,10 @@ TEST(MouseRouter, SequencesGiveStatesAndEvents) {
        {"d 490 25", "l", "o", "m 490 25", "d 100 108", "u 100 108"}, "c8 ", {{3, Normal}}, {8}},
       {"close released outside, pressed elsewhere, dragged back in, released on it",
        {"d 490 25", "l", "o", "t", "p", "m 490 25", "u 490 25"}, "", {{3, Hover}}, {}},
+      {"option released, the leave handled before that release, which still clicks",
+       {"d 100 108", "o", "l", "u 100 108"}, "c8 ", {{8, Hover}}, {8}},
+      {"close released, the leave handled first, a tick after the release",
+       {"d 490 25", "o", "l", "u 490 25", "t"}, "c3 ", {{3, Hover}}, {}},
       {"a release still to be handled inside is not taken by a tick",
        {"d 490 25", "o", "t", "u 490 25"}, "c3 ", {{3, Hover}}, {}},
       {"close pressed, released unseen, moved over with the button up", {"d 490 25", "o",

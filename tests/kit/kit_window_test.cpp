@@ -397,7 +397,7 @@ class RealLeftButton {
 // The mouse is not captured, so a release outside the window is never seen as a message: a press
 // held out of the window and back still clicks, one that ended out there must not let a later
 // release over the close button click it.
-TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
+TEST(Window, APressEndsWhenThePointerMovesOrWaitsOutsideWithTheButtonUp) {
   struct Case {
     const char* name;
     // besides 'd' and 'u': 'l' leave, 'm' move, 'h' move held; 'D' and 'U' the real button
@@ -406,7 +406,10 @@ TEST(Window, APressEndsWhenThePointerLeavesOrMovesWithTheButtonUp) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"left the window, released on close", {{'d', 491, 24}, {'l', 0, 0}, {'u', 491, 24}}, {}},
+      {"the leave handled before the release on close", {{'d', 491, 24}, {'l', 0, 0},
+       {'u', 491, 24}}, {"close"}},
+      {"left the window and released out there, a later release on close",
+       {{'d', 491, 24}, {'l', 0, 0}, {'t', 0, 0}, {'u', 491, 24}}, {}},
       {"moved with the button up, released on close",
        {{'d', 491, 24}, {'m', 492, 25}, {'u', 492, 25}}, {}},
       {"held off and back, released on close",
