@@ -42,14 +42,19 @@ ensure_locale() {
   rig_locale
 }
 
+# Every Windows target, tests included; build_all dist builds only the program and its
+# companion files (build/dist/, and build/win64/dist/ in the 64-bit rig). Both share one build
+# tree, so a later full build reuses what the smaller one made.
 build_all() {
-  build_windows "$BUILD" i686
-  [ "$WIN_BUILD" = "$BUILD" ] || build_windows "$WIN_BUILD" x86_64 -DSHIPPED_BUILD_DIR="$BUILD"
+  local target=${1:-all}
+  build_windows "$BUILD" i686 "$target"
+  [ "$WIN_BUILD" = "$BUILD" ] ||
+    build_windows "$WIN_BUILD" x86_64 "$target" -DSHIPPED_BUILD_DIR="$BUILD"
 }
 
 build_windows() {
-  local dir=$1 arch=$2
-  shift 2
+  local dir=$1 arch=$2 target=$3
+  shift 3
   say "Building (MinGW $arch) into ${dir#"$ROOT"/}/"
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" \
@@ -57,7 +62,7 @@ build_windows() {
   elif [ $# -gt 0 ]; then
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j"$(nproc)"
+  cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
 
 build_native() {
