@@ -16,7 +16,11 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The rules without Windows headers agree with the system's own.
-static_assert(kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(kReadOnlyAttribute == FILE_ATTRIBUTE_READONLY &&
+              kHiddenAttribute == FILE_ATTRIBUTE_HIDDEN &&
+              kSystemAttribute == FILE_ATTRIBUTE_SYSTEM &&
+              kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY &&
+              kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
 constexpr bool AgreesOnLinks(std::uint32_t tag) {
   return IsLinkTag(tag) == (IsReparseTagNameSurrogate(tag) != 0);
 }
@@ -55,15 +59,23 @@ std::optional<std::uint32_t> ReparseTag(HANDLE handle) {
   return tag.ReparseTag;
 }
 
+}  // namespace
+
+std::optional<std::uint32_t> ReparseTagAt(std::string_view path) {
+  const ScopedFileHandle entry(CreateFileA(
+      std::string(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return entry ? ReparseTag(entry.Get()) : std::nullopt;
+}
+
+namespace {
+
 // Whether the entry at `path`, showing `attributes` by its path or in a listing, is a link.
 // The tag is read from the entry itself: a listing's dwReserved0 holds it on Windows, but
 // Wine leaves whatever was there, which may pass for a placeholder's tag.
 bool IsLinkEntry(const std::string& path, DWORD attributes) {
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  const ScopedFileHandle entry(
-      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return HandledAsLink(attributes, entry ? ReparseTag(entry.Get()) : std::nullopt);
+  return HandledAsLink(attributes, ReparseTagAt(path));
 }
 
 // Results are not looked at: whatever cannot be deleted stays, and so do the folders above it.
