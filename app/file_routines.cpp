@@ -179,6 +179,33 @@ bool RemoveLink(const std::string& path) {
   return SetFileInformationByHandle(link.Get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
+// Only where nothing stands; no sharing, so that nothing else holds the new file open. The
+// system's error is left for the caller.
+bool CreateEmptyFile(const std::string& path) {
+  const ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr));
+  return static_cast<bool>(file);
+}
+
+// Removes the name of the file standing at `path` itself, which leaves the file to its other
+// names if it has any. Read-only, hidden and system files stay, as creating over them would
+// fail; a folder does not open here. No sharing: a file held open elsewhere stays too.
+bool RemoveFileName(const std::string& path, bool placeholder) {
+  const ScopedFileHandle file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                          OPEN_EXISTING,
+                                          placeholder ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file || !IsEntryItself(file.Get(), path)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.Get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY))) {
+    return false;
+  }
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  return SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+}
+
 // A junction, symbolic link or other name surrogate at the path, or a reparse point whose tag
 // cannot be read.
 bool ShowsAsLink(const std::string& path) {
@@ -197,10 +224,9 @@ bool DeleteFolderTree(std::string_view path) {
   return RemoveDirectoryA(folder.c_str()) != FALSE;
 }
 
-// Never cuts through a link: one at the path is removed first and the file made in its
-// place; a file is created only where nothing stands (CREATE_NEW does not follow a dangling
-// link under Wine), and an existing one is cut only once its handle is proved to be the
-// file at the path itself.
+// Never writes through another name: a link at the path is removed first, the name of a file
+// there too, and the file is made anew where nothing stands (CREATE_NEW does not follow a
+// dangling link under Wine). Cutting a file would cut every other name it has (hard links).
 bool WriteEmptyFile(std::string_view path) {
   if (path.empty()) return false;
   const std::string name(path);
@@ -208,27 +234,13 @@ bool WriteEmptyFile(std::string_view path) {
   const bool link = shown != INVALID_FILE_ATTRIBUTES && IsLinkEntry(name, shown);
   if (link && !RemoveLink(name)) return false;
   // A placeholder or deduplicated file is opened as any file is, so that the system's filter
-  // for it sees the cut; the proof below still refuses whatever is not the file itself.
+  // for it sees the delete; the proof still refuses whatever is not the file itself.
   const bool placeholder =
       !link && shown != INVALID_FILE_ATTRIBUTES && (shown & FILE_ATTRIBUTE_REPARSE_POINT);
-  // No sharing: a file held open elsewhere is left as it is.
-  ScopedFileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file) return true;
+  if (CreateEmptyFile(name)) return true;
   const DWORD error = GetLastError();
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-  // A folder makes this open fail. Read-only, hidden and system files are refused below, as
-  // creating over them would be; Wine, run by root, would open a read-only file for writing.
-  file.Reset(CreateFileA(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                         OPEN_EXISTING, placeholder ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file || !IsEntryItself(file.Get(), name)) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.Get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY))) {
-    return false;
-  }
-  return SetEndOfFile(file.Get()) != FALSE;
+  return RemoveFileName(name, placeholder) && CreateEmptyFile(name);
 }
 
 bool CanProveEntryAt(std::string_view path) {
@@ -242,6 +254,13 @@ bool SetEntryAttributes(std::string_view path, std::uint32_t attributes) {
       name.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!entry || !IsEntryItself(entry.Get(), name)) return false;
+  // A file with a second name (hard link) shares its attributes with it. A folder has no
+  // second name; the count given for one (Wine's counts its subfolders) is not looked at.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry.Get(), &info) ||
+      (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks != 1)) {
+    return false;
+  }
   FILE_BASIC_INFO basic{};  // times of zero stay as they are
   basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(entry.Get(), FileBasicInfo, &basic, sizeof basic) != FALSE;

@@ -168,6 +168,46 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkAtThePath, testing::ValuesIn(kLinkCases),
                            return name;
                          });
 
+// A second name (hard link) of a file outside the folder stands at the path. It is no
+// reparse point, so no link proof sees it; cutting it or changing its attributes would change
+// the file outside. Writing replaces the name with a file of its own, where the name may go.
+struct SecondNameCase {
+  const char* name;
+  Routine routine;
+  const char* outside;  // the layout line of the file that the second name shares
+  bool result;
+  const char* after;  // the layout line at the path afterwards
+  unsigned names;     // the names the file at the path then has
+};
+
+const SecondNameCase kSecondNameCases[] = {
+    {"WriteReplacesTheName", Routine::kWriteEmptyFile, "f outside\\file", true, "z x", 1},
+    {"WriteLeavesAReadOnlyName", Routine::kWriteEmptyFile, "r outside\\file", false, "r x", 2},
+    {"AttributesAreNotSet", Routine::kSetEntryAttributes, "f outside\\file", false, "f x", 2},
+};
+
+class SecondNameAtThePath : public testing::TestWithParam<SecondNameCase> {};
+
+TEST_P(SecondNameAtThePath, LeavesTheFileOutsideAsItWas) {
+  const SecondNameCase& c = GetParam();
+  const TempFolder scratch("second_name");
+  const std::string& root = scratch.Path();
+  Plant(root, {"d outside", c.outside, "d tree"});
+  const std::string outside = root + "\\outside";
+  const std::string path = root + "\\tree\\x";
+  ASSERT_TRUE(CreateHardLinkA(path.c_str(), (outside + "\\file").c_str(), nullptr));
+  ASSERT_EQ(NameCount(path), 2u);
+  const Layout before = SnapshotWithBytes(outside);
+
+  EXPECT_EQ(RunRoutine(c.routine, path), c.result);
+  EXPECT_EQ(SnapshotWithBytes(outside), before);
+  EXPECT_EQ(Snapshot(root + "\\tree"), Layout{c.after});
+  EXPECT_EQ(NameCount(path), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(HardLinks, SecondNameAtThePath, testing::ValuesIn(kSecondNameCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 struct WriteCase {
   const char* name;
   Layout before;  // under the scratch root; the path handed over is "x" unless empty
