@@ -7,7 +7,7 @@
 
 #include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "app/routines.h"
 #include "process/scoped_handle.h"
@@ -131,7 +131,7 @@ class ListingWatch {
     findFirst_ = findFirst.Original<decltype(findFirst_)>();
     findNext_ = findNext.Original<decltype(findNext_)>();
     byHandle_ = byHandle.Original<decltype(byHandle_)>();
-    // Each is caught where the routines call it; one of the two ways to list must be.
+    // The routines list in one of these two ways; at least one must be caught.
     EXPECT_TRUE(findFirst.Installed() || byHandle.Installed());
     const bool removed = DeleteFolderTree(path);
     watch_ = nullptr;
@@ -196,7 +196,8 @@ class RenameAttempts : public ListingWatch {
   explicit RenameAttempts(std::string tree) : tree_(std::move(tree)) {}
   void BeforeListing(const std::string& folder) override {
     if (folder.size() < tree_.size() ||
-        lstrcmpiA(folder.substr(0, tree_.size()).c_str(), tree_.c_str()) != 0) {
+        lstrcmpiA(folder.substr(0, tree_.size()).c_str(), tree_.c_str()) != 0 ||
+        (folder.size() > tree_.size() && folder[tree_.size()] != '\\')) {
       return;
     }
     const std::string below = folder.substr(tree_.size());
