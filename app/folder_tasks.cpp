@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdint>
+#include <optional>
+
+#include "app/link_proof.h"
 #include "app/routines.h"
 #include "app/ui/main_window.h"
 #include "process/gbk_text.h"
@@ -57,15 +61,14 @@ std::uint32_t RunFolderTask(const FolderTaskRow& row) {
 }
 
 bool IsEmptyReadOnlyFile(std::string_view path) {
+  const std::string name(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(std::string(path).c_str(), GetFileExInfoStandard, &data)) {
-    return false;
-  }
-  constexpr DWORD kMustBeClear = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-         !(data.dwFileAttributes & kMustBeClear) && data.nFileSizeHigh == 0 &&
-         data.nFileSizeLow == 0;
+  if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
+  // Once synced, a file kept in OneDrive carries the cloud tag; only a link is refused.
+  const std::optional<std::uint32_t> tag =
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? ReparseTagAt(name) : std::nullopt;
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return IsEmptyReadOnlyEntry(data.dwFileAttributes, tag, size);
 }
 
 void RemoveAdvertisementFolder() { RunFolderTask(kAdvertisementTask); }

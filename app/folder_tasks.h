@@ -21,6 +21,7 @@ extern const FolderTaskRow kQqShowTask;         // task 2, under the folder QQ's
 // pink-red otherwise. Returns the colour it ended with.
 std::uint32_t RunFolderTask(const FolderTaskRow& row);
 
-// Read-only set; directory, hidden, system and reparse point clear; zero bytes. Other bits
-// (Wine reports the archive bit on every file) do not matter.
+// Read-only set; directory, hidden and system clear; no link (a placeholder's or other
+// non-link reparse point counts); zero bytes. Other bits (Wine reports the archive bit on
+// every file) do not matter.
 bool IsEmptyReadOnlyFile(std::string_view path);

@@ -5,6 +5,13 @@ bool HandledAsLink(std::uint32_t attributes, std::optional<std::uint32_t> tag) {
   return !tag || *tag == 0 || IsLinkTag(*tag);
 }
 
+bool IsEmptyReadOnlyEntry(std::uint32_t attributes, std::optional<std::uint32_t> tag,
+                          std::uint64_t size) {
+  constexpr std::uint32_t kMustBeClear = kDirectoryAttribute | kHiddenAttribute | kSystemAttribute;
+  return (attributes & kReadOnlyAttribute) && !(attributes & kMustBeClear) &&
+         !HandledAsLink(attributes, tag) && size == 0;
+}
+
 std::wstring_view CleanFinalPath(std::wstring_view counted) {
   const std::size_t end = counted.find_last_not_of(L'\0');
   if (end == std::wstring_view::npos) return {};

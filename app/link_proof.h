@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+constexpr std::uint32_t kReadOnlyAttribute = 0x1;        // FILE_ATTRIBUTE_READONLY
+constexpr std::uint32_t kHiddenAttribute = 0x2;          // FILE_ATTRIBUTE_HIDDEN
+constexpr std::uint32_t kSystemAttribute = 0x4;          // FILE_ATTRIBUTE_SYSTEM
+constexpr std::uint32_t kDirectoryAttribute = 0x10;      // FILE_ATTRIBUTE_DIRECTORY
 constexpr std::uint32_t kReparsePointAttribute = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
 
 // A tag that stands for another name (IsReparseTagNameSurrogate): symbolic links, junctions
@@ -17,6 +21,13 @@ constexpr bool IsLinkTag(std::uint32_t tag) { return (tag & 0x20000000) != 0; }
 // tag, read from the entry itself, is a link tag, or could not be read (`tag` empty, or the
 // reserved zero). Any other entry is an ordinary file or folder.
 bool HandledAsLink(std::uint32_t attributes, std::optional<std::uint32_t> tag);
+
+// Whether an entry that shows `attributes`, the reparse `tag` read from it and `size` bytes is
+// the empty read-only file the folder tasks leave: read-only; no folder, hidden or system file;
+// no link by the rule above, so that a placeholder, deduplicated or compressed file counts once
+// its tag is known; zero bytes. Other bits (archive, offline, pinned) do not matter.
+bool IsEmptyReadOnlyEntry(std::uint32_t attributes, std::optional<std::uint32_t> tag,
+                          std::uint64_t size);
 
 // The path in the first `count` characters a final-path call returned. A counted terminating
 // zero (as Vista's ANSI call gives) is not part of it; a zero elsewhere makes it no path.

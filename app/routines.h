@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,9 @@ bool WriteEmptyFile(std::string_view path);
 // system tells its final path), so that a task can find out before it changes anything.
 bool CanProveEntryAt(std::string_view path);
 // SetFileAttributesA on the entry standing at `path` itself: false, with nothing changed, when
-// that is a link, so that nothing a link points to gets the attributes.
+// that is a link or a file with a second name (hard link), so that nothing a link points to
+// and no other name of the file gets the attributes.
 bool SetEntryAttributes(std::string_view path, std::uint32_t attributes);
+// The reparse tag of the entry standing at `path` itself; empty when it shows none there or the
+// tag cannot be read.
+std::optional<std::uint32_t> ReparseTagAt(std::string_view path);

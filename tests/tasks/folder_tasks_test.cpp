@@ -161,6 +161,46 @@ INSTANTIATE_TEST_SUITE_P(Members, FolderReplacement,
                                   std::get<1>(test.param).name;
                          });
 
+// A second name (hard link) of a writable file outside QQ's folders stands at the target. The
+// name is replaced by an empty read-only file of its own; the file outside keeps its bytes and
+// its attributes.
+class SecondNameAtTheTarget : public testing::TestWithParam<Member> {};
+
+TEST_P(SecondNameAtTheTarget, BecomesAFileOfItsOwn) {
+  const Member& member = GetParam();
+  IniFile ini;
+  const TempFolder scratch("folder_tasks_second_name");
+  std::string holder;
+  if (member.base == Base::kAppData) {
+    holder = AppDataFolder() + "\\Tencent\\QQ";
+  } else {
+    const std::string base = scratch.Path() + "\\base";
+    const char* end = member.base == Base::kIniValueEndingInBackslash ? "\\" : "";
+    ini.Write("[UserDataSet]\r\nUserDataSavePath=" + base + end + "\r\n");
+    holder = base + "\\All Users\\QQ";
+  }
+  const MadeFolder made(holder);
+  const RemovedAtEnd misc(holder + "\\Misc");
+  Plant(holder, {"d Misc"});
+  Plant(scratch.Path(), {"d outside", "f outside\\file"});
+  const std::string outside = scratch.Path() + "\\outside";
+  const std::string target = holder + "\\Misc\\" + member.targetName;
+  ASSERT_TRUE(CreateHardLinkA(target.c_str(), (outside + "\\file").c_str(), nullptr));
+  ASSERT_EQ(NameCount(target), 2u);
+  const Layout before = SnapshotWithBytes(outside);
+  property_store::Reset();
+
+  RunOnWorkerThread(member.routine);
+
+  EXPECT_EQ(SnapshotWithBytes(outside), before);
+  EXPECT_EQ(Snapshot(holder), Expand({"d Misc", "e Misc\\@"}, member.targetName));
+  EXPECT_EQ(NameCount(target), 1u);
+  EXPECT_EQ(property_store::ColourWrites(member.option), (Colours{kGrey, kGreen}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, SecondNameAtTheTarget, testing::ValuesIn(kMembers),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A symbolic link stands at the target, made natively by the scratch fixture (Wine cannot make
 // one) as scratch\links\<row>\<base>\...\<target>, pointing to scratch\links\<row>\outside: a
 // folder with two files, or a file. Wine opens what a link points to even when asked for the

@@ -51,6 +51,51 @@ TEST(HandledAsLink, OnlyNameSurrogatesAndUnreadableTagsAreLinks) {
   }
 }
 
+// The check behind the folder tasks' end colour, over what a target can show: synced by
+// OneDrive, the empty read-only file carries the cloud tag and is still the result.
+constexpr std::uint32_t kReadOnly = 0x1;
+constexpr std::uint32_t kOffline = 0x1000;
+constexpr std::uint32_t kPinned = 0x80000;
+constexpr std::uint32_t kRecallOnDataAccess = 0x400000;
+
+struct EmptyFileCase {
+  const char* name;
+  std::uint32_t attributes;
+  std::optional<std::uint32_t> tag;  // empty: none, or it could not be read
+  std::uint64_t size;
+  bool emptyReadOnly;
+};
+
+const EmptyFileCase kEmptyFileCases[] = {
+    {"PlainEmptyReadOnly", kReadOnly, std::nullopt, 0, true},
+    {"WineArchiveBit", kReadOnly | kFile, std::nullopt, 0, true},
+    {"CloudPlaceholder", kReadOnly | kFile | kReparse, 0x9000001A, 0, true},
+    {"CloudPlaceholderPinned", kReadOnly | kReparse | kPinned, 0x9000601A, 0, true},
+    {"CloudPlaceholderNotDownloaded", kReadOnly | kReparse | kOffline | kRecallOnDataAccess,
+     0x9000001A, 0, true},
+    {"Deduplicated", kReadOnly | kReparse, 0x80000013, 0, true},
+    {"Compressed", kReadOnly | kReparse, 0x80000017, 0, true},
+    {"SymbolicLink", kReadOnly | kReparse, 0xA000000C, 0, false},
+    {"Junction", kReadOnly | kReparse | kFolder, 0xA0000003, 0, false},
+    {"TagNotReadable", kReadOnly | kReparse, std::nullopt, 0, false},
+    {"ReservedZeroTag", kReadOnly | kReparse, 0, 0, false},
+    {"Writable", kFile, std::nullopt, 0, false},
+    {"WritableCloudPlaceholder", kReparse, 0x9000001A, 0, false},
+    {"CloudPlaceholderWithBytes", kReadOnly | kReparse, 0x9000001A, 1, false},
+    {"OneByte", kReadOnly, std::nullopt, 1, false},
+    {"FourGigabytes", kReadOnly, std::nullopt, std::uint64_t{1} << 32, false},
+    {"Hidden", kReadOnly | 0x2, std::nullopt, 0, false},
+    {"System", kReadOnly | 0x4, std::nullopt, 0, false},
+    {"Folder", kReadOnly | kFolder, std::nullopt, 0, false},
+    {"CloudFolder", kReadOnly | kFolder | kReparse, 0x9000001A, 0, false},
+};
+
+TEST(IsEmptyReadOnlyEntry, PlaceholdersCountAndLinksDoNot) {
+  for (const EmptyFileCase& c : kEmptyFileCases) {
+    EXPECT_EQ(IsEmptyReadOnlyEntry(c.attributes, c.tag, c.size), c.emptyReadOnly) << c.name;
+  }
+}
+
 TEST(IsLinkTag, IsTheNameSurrogateBit) {
   for (const std::uint32_t tag : {0xA000000Cu, 0xA0000003u, 0xA000001Du, 0x20000000u}) {
     EXPECT_TRUE(IsLinkTag(tag)) << std::hex << tag;

@@ -38,6 +38,9 @@ case $1 in
     for row in delete-folder delete-empty write-empty write-file write-dangling attributes-file; do
       link_row $row "${row#*-}" link
     done
+    # A tree whose folder "link" stands where a folder was listed.
+    link_row swap folder tree/link
+    echo gone >"$folder/links/swap/tree/c.txt"
     for kind in folder file; do
       link_row "task1-$kind" $kind appdata/Tencent/QQ/Misc/com.tencent.advertisement
       link_row "task2-$kind" $kind "base/All Users/QQ/Misc/com.tencent.qqshow"

@@ -75,6 +75,15 @@ void Plant(const std::string& root, const Layout& layout) {
   }
 }
 
+unsigned NameCount(const std::string& path) {
+  const ScopedFileHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return 0;
+  return info.nNumberOfLinks;
+}
+
 std::optional<std::string> ReadBytes(const std::string& path) {
   ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -69,6 +69,9 @@ class CurrentFolder {
 // A file's bytes; nothing when it cannot be opened.
 std::optional<std::string> ReadBytes(const std::string& path);
 
+// How many names (hard links) the file at `path` has; 0 when it cannot be opened.
+unsigned NameCount(const std::string& path);
+
 // The folder of the running test program.
 std::string OwnFolder();
 
