@@ -24,6 +24,7 @@ constexpr std::string_view kProgressSuffix = "   【执行中...】";
 constexpr char kToolName[] = ".NET.xml";
 constexpr DWORD kRetryPauseMs = 50;
 constexpr DWORD kJobEndWaitMs = 5000;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The attributes that a file's attribute call can set.
 constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -182,6 +183,20 @@ bool PutKeepFileBack(const std::string& kept, const std::string& bundle, ULONGLO
   });
 }
 
+// Writes a file's data through to the disk before anything relies on it. The handle shares
+// everything, so that a scanner reading the file does not stop the flush; the flush needs write
+// access, which a read-only file refuses.
+bool FlushToDisk(const std::string& path) {
+  DWORD error = ERROR_SUCCESS;
+  {
+    ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !FlushFileBuffers(file.Get())) error = GetLastError();
+  }
+  SetLastError(error);  // for Retrying, whatever closing the handle did
+  return error == ERROR_SUCCESS;
+}
+
 // Deletes the files in `folder` that are not among `before`: what an ended or failed tool left
 // beside the bundle. The names in `keep` stay whatever happens.
 bool DeleteNewFiles(const std::string& folder, const std::set<std::string>& before,
@@ -200,15 +215,15 @@ bool DeleteNewFiles(const std::string& folder, const std::set<std::string>& befo
 // Copies the bundle to the backup through a name of our own and a rename, so that a copy cut
 // off midway never stands as the backup. The copy is made only where nothing stands, so it is
 // never written through a link planted there. It has the bundle's attributes, which the backup
-// keeps; a read-only one gets its attribute back only after the flush, which needs write access.
-bool MakeBackup(const std::string& bundle, const std::string& copy, const std::string& backup) {
+// keeps; a read-only one gets its attribute back only after the flush. The copy's data is on
+// the disk before it becomes the backup, which outlives the old bundle.
+bool MakeBackup(const std::string& bundle, const std::string& copy, const std::string& backup,
+                ULONGLONG deadline) {
   if (!CopyFileA(bundle.c_str(), copy.c_str(), TRUE)) return false;
   const DWORD attributes = GetFileAttributesA(copy.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !ClearReadOnly(copy)) return false;
-  {
-    ScopedFileHandle file(CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file && !FlushFileBuffers(file.Get())) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES || !ClearReadOnly(copy) ||
+      !Retrying(deadline, [&] { return FlushToDisk(copy); })) {
+    return false;
   }
   if ((attributes & FILE_ATTRIBUTE_READONLY) && !SetEntryAttributes(copy, attributes & kSettable)) {
     return false;
@@ -216,9 +231,13 @@ bool MakeBackup(const std::string& bundle, const std::string& copy, const std::s
   return MoveFileExA(copy.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
-// Readies the new bundle before the old one goes: it gets the attributes the user gave the old
-// one (`old`, as the keep file shows them).
-bool FinishNewBundle(const std::string& bundle, DWORD old) {
+// Readies the new bundle before the old one goes: its data on the disk, and the attributes the
+// user gave the old one (`old`, as the keep file shows them), read-only last, as it refuses the
+// flush. False when that cannot be done by `deadline`.
+bool FinishNewBundle(const std::string& bundle, DWORD old, ULONGLONG deadline) {
+  if (!Retrying(deadline, [&] { return ClearReadOnly(bundle) && FlushToDisk(bundle); })) {
+    return false;
+  }
   const DWORD now = GetFileAttributesA(bundle.c_str());
   if (now == INVALID_FILE_ATTRIBUTES || old == INVALID_FILE_ATTRIBUTES) return false;
   const DWORD wanted = (now & kSettable & ~kCarried) | (old & kCarried);
@@ -264,7 +283,7 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retry
   // bundle's path after the pack can then only be the tool's.
   bool madeBackup = false;
   if (!PathExists(backup)) {
-    if (!MakeBackup(bundle, backupCopy, backup)) {
+    if (!MakeBackup(bundle, backupCopy, backup, GetTickCount64() + retryMs)) {
       DeleteOwnFile(backupCopy, 0);
       DeleteFolderTree(work);
       return false;
@@ -281,7 +300,9 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retry
   const std::optional<std::set<std::string>> before = FileNames(plugin);
   const bool packed = RunTool(work, bundle, toolWaitMs) && IsFile(bundle);
   DeleteFolderTree(work);
-  if (packed && FinishNewBundle(bundle, keptAttributes)) {
+  // The old bundle goes only once the new one is on the disk: a power cut soon after could
+  // otherwise leave neither.
+  if (packed && FinishNewBundle(bundle, keptAttributes, GetTickCount64() + retryMs)) {
     return DeleteOwnFile(kept, GetTickCount64() + retryMs);
   }
 

@@ -74,7 +74,7 @@ Layout Contents(const std::string& bundle) {
 // Which tool stands beside this program as ".NET.xml" for a test, and how it behaves.
 enum class Tool {
   kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs,
-  kPackSpawns, kPackHeld, kPackKillsParent
+  kPackSpawns, kPackHeld, kPackKillsParent, kPackHeldDone
 };
 
 // The ids of the ".NET.xml" processes started from beside this program. Only ours: other tests
@@ -101,7 +101,7 @@ class ToolBeside {
     DeleteFileA(beside.c_str());
     const char* modes[] = {"",           "",           "hang",      "fail",      "nothing",
                            "slow",       "unpack-part", "pack-fails", "pack-part", "pack-hangs",
-                           "pack-spawns", "pack-held", "pack-kills-parent"};
+                           "pack-spawns", "pack-held", "pack-kills-parent", "pack-held-done"};
     SetEnvironmentVariableA("FIXTURE_TOOL_MODE", modes[static_cast<int>(tool)]);
     SetEnvironmentVariableA("FIXTURE_TOOL_LOG", log_.c_str());
     DeleteFileA(log_.c_str());
@@ -573,6 +573,73 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
       EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
       continue;
     }
+    EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+
+    ToolBeside tool(Tool::kReal);
+    RunTask(qq.Folder());
+    ExpectStripped(qq, original);
+  }
+}
+
+// A scanner reads the new bundle right after a good pack and shares only reading, so the new
+// bundle cannot be opened to be flushed. Held for a moment, the run waits and ends green. Held
+// beyond the retries, the old bundle must not go while the new one's data may not be on the
+// disk: the run ends pink-red with the old bundle kept aside (the held file cannot be replaced
+// either), and the next run puts it back and does its work.
+TEST(StripAdBundle, TheOldBundleStaysUntilTheNewOneIsFlushed) {
+  struct Case {
+    const char* name;
+    bool backup;
+    DWORD holdMs;
+    unsigned long retryMs;
+    bool done;
+  } cases[] = {
+      {"held for 1 s, first run", false, 1000, kRetryMs, true},
+      {"held beyond the retries, first run", false, 3000, 200, false},
+      {"held beyond the retries, backup present", true, 3000, 200, false},
+  };
+  struct Holder {
+    std::string path;
+    DWORD holdMs;
+    HANDLE packed;
+    HANDLE held;
+    static DWORD WINAPI Run(LPVOID self) {
+      const Holder& h = *static_cast<Holder*>(self);
+      if (WaitForSingleObject(h.packed, 20000) != WAIT_OBJECT_0) return 1;
+      ScopedFileHandle file(CreateFileA(h.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      SetEvent(h.held);
+      Sleep(h.holdMs);
+      return file ? 0 : 2;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QqInstall qq;
+    const std::string original = qq.MakeBundle(kOriginal);
+    if (c.backup) WriteBytes(qq.Backup(), original);
+    {
+      ToolBeside tool(Tool::kPackHeldDone);
+      ScopedHandle packed(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_packed"));
+      ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"));
+      ResetEvent(packed.Get());
+      ResetEvent(held.Get());
+      Holder holder{qq.Bundle(), c.holdMs, packed.Get(), held.Get()};
+      ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+      gRetryMs = c.retryMs;
+      RunTask(qq.Folder());
+      gRetryMs = kRetryMs;
+      WaitForSingleObject(holding.Get(), 30000);
+      DWORD holderResult = 9;
+      GetExitCodeThread(holding.Get(), &holderResult);
+      EXPECT_EQ(holderResult, 0u) << "the new bundle was never held";
+    }
+    if (c.done) {
+      ExpectStripped(qq, original);
+      continue;
+    }
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
     EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
     EXPECT_EQ(ReadBytes(qq.Backup()), original);
 
