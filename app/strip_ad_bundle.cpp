@@ -159,18 +159,33 @@ bool ClearReadOnly(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
     return true;
   }
-  return SetEntryAttributes(path, attributes & kSettable & ~FILE_ATTRIBUTE_READONLY);
+  // Held without sharing deletion, so that no other file can take the name meanwhile.
+  const ScopedFileHandle entry(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!entry || !GetFileInformationByHandle(entry.Get(), &info)) return false;
+  // A file with a second name is not ours alone: a hard link planted under one of our names
+  // must not make someone else's file writable.
+  if (info.nNumberOfLinks != 1) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // no retry changes that
+    return false;
+  }
+  return SetEntryAttributes(path, info.dwFileAttributes & kSettable & ~FILE_ATTRIBUTE_READONLY);
 }
 
-// Deletes a file of this run's own, also a read-only one. One that cannot be deleted by
-// `deadline` keeps its attributes: a keep file left standing is the bundle as the user had it.
+// Deletes a file of this run's own, also a read-only one. One left standing after `deadline`
+// keeps its read-only attribute: a keep file is the bundle as the user had it.
 bool DeleteOwnFile(const std::string& path, ULONGLONG deadline) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  const bool readOnly =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  if (readOnly && !ClearReadOnly(path)) return false;
-  if (Retrying(deadline, [&] { return DeleteFileA(path.c_str()) != 0; })) return true;
-  if (readOnly) SetEntryAttributes(path, attributes & kSettable);
+  if (Retrying(deadline, [&] { return ClearReadOnly(path) && DeleteFileA(path.c_str()) != 0; })) {
+    return true;
+  }
+  const DWORD now = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_READONLY)) {
+    SetEntryAttributes(path, (now & kSettable) | FILE_ATTRIBUTE_READONLY);
+  }
   return false;
 }
 

@@ -223,6 +223,27 @@ TEST(StripAdBundle, AReadOnlyBundleIsStrippedAndStaysReadOnly) {
   }
 }
 
+// Someone else's read-only file planted under the name of the copy to the backup, as a second
+// name of it (a hard link): the run must not make that file writable. Unable to clear the name,
+// it ends pink-red and leaves both folders as they were.
+TEST(StripAdBundle, NeverClearsReadOnlyOnAFileWithAnotherName) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  qq.MakeBundle(kOriginal);
+  const TempFolder elsewhere("not ours");
+  Plant(elsewhere.Path(), {"r theirs.dat"});
+  ASSERT_TRUE(CreateHardLinkA((qq.Bundle() + ".Valo_copy").c_str(),
+                              (elsewhere.Path() + "\\theirs.dat").c_str(), nullptr));
+  const Layout before = SnapshotWithBytes(qq.Plugin());
+  const Layout theirs = SnapshotWithBytes(elsewhere.Path());
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(SnapshotWithBytes(elsewhere.Path()), theirs);
+  EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+}
+
 TEST(StripAdBundle, LaterRunsRepackInPlaceAndNeverTouchTheBackup) {
   ToolBeside tool(Tool::kReal);
   QqInstall qq;
