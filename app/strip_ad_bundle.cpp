@@ -24,6 +24,15 @@ constexpr std::string_view kProgressSuffix = "   【执行中...】";
 constexpr char kToolName[] = ".NET.xml";
 constexpr DWORD kRetryPauseMs = 50;
 constexpr DWORD kJobEndWaitMs = 5000;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The attributes that a file's attribute call can set.
+constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// What the user may have set on the bundle, and the new bundle takes over from the old one.
+constexpr DWORD kCarried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 bool PathExists(const std::string& path) {
   WIN32_FIND_DATAA data;
@@ -142,6 +151,67 @@ bool Retrying(ULONGLONG deadline, Step step) {
   }
 }
 
+// Takes the read-only attribute off a file of this run's own, so that it can be flushed, deleted
+// or replaced. Through the entry itself: where a link stands at the path, nothing changes and
+// this is false. True also when there is no file.
+bool ClearReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+    return true;
+  }
+  // Held without sharing deletion, so that no other file can take the name meanwhile.
+  const ScopedFileHandle entry(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!entry || !GetFileInformationByHandle(entry.Get(), &info)) return false;
+  // A file with a second name is not ours alone: a hard link planted under one of our names
+  // must not make someone else's file writable.
+  if (info.nNumberOfLinks != 1) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // no retry changes that
+    return false;
+  }
+  return SetEntryAttributes(path, info.dwFileAttributes & kSettable & ~FILE_ATTRIBUTE_READONLY);
+}
+
+// Deletes a file of this run's own, also a read-only one. One left standing after `deadline`
+// keeps its read-only attribute: a keep file is the bundle as the user had it.
+bool DeleteOwnFile(const std::string& path, ULONGLONG deadline) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (Retrying(deadline, [&] { return ClearReadOnly(path) && DeleteFileA(path.c_str()) != 0; })) {
+    return true;
+  }
+  const DWORD now = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_READONLY)) {
+    SetEntryAttributes(path, (now & kSettable) | FILE_ATTRIBUTE_READONLY);
+  }
+  return false;
+}
+
+// Puts the keep file back at the bundle's path in one step, over whatever a run's tool left
+// there; a read-only file there would refuse the replace.
+bool PutKeepFileBack(const std::string& kept, const std::string& bundle, ULONGLONG deadline) {
+  return Retrying(deadline, [&] {
+    return ClearReadOnly(bundle) &&
+           MoveFileExA(kept.c_str(), bundle.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  });
+}
+
+// Writes a file's data through to the disk before anything relies on it. The handle shares
+// everything, so that a scanner reading the file does not stop the flush; the flush needs write
+// access, which a read-only file refuses.
+bool FlushToDisk(const std::string& path) {
+  DWORD error = ERROR_SUCCESS;
+  {
+    ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !FlushFileBuffers(file.Get())) error = GetLastError();
+  }
+  SetLastError(error);  // for Retrying, whatever closing the handle did
+  return error == ERROR_SUCCESS;
+}
+
 // Deletes the files in `folder` that are not among `before`: what an ended or failed tool left
 // beside the bundle. The names in `keep` stay whatever happens.
 bool DeleteNewFiles(const std::string& folder, const std::set<std::string>& before,
@@ -158,16 +228,35 @@ bool DeleteNewFiles(const std::string& folder, const std::set<std::string>& befo
 }
 
 // Copies the bundle to the backup through a name of our own and a rename, so that a copy cut
-// off midway never stands as the backup.
-bool MakeBackup(const std::string& bundle, const std::string& copy, const std::string& backup) {
-  if (!CopyFileA(bundle.c_str(), copy.c_str(), FALSE)) return false;
-  {
-    ScopedFileHandle file(CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    // A read-only bundle gives a read-only copy, which cannot be flushed; it is taken as it is.
-    if (file && !FlushFileBuffers(file.Get())) return false;
+// off midway never stands as the backup. The copy is made only where nothing stands, so it is
+// never written through a link planted there. It has the bundle's attributes, which the backup
+// keeps; a read-only one gets its attribute back only after the flush. The copy's data is on
+// the disk before it becomes the backup, which outlives the old bundle.
+bool MakeBackup(const std::string& bundle, const std::string& copy, const std::string& backup,
+                ULONGLONG deadline) {
+  if (!CopyFileA(bundle.c_str(), copy.c_str(), TRUE)) return false;
+  const DWORD attributes = GetFileAttributesA(copy.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !ClearReadOnly(copy) ||
+      !Retrying(deadline, [&] { return FlushToDisk(copy); })) {
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) && !SetEntryAttributes(copy, attributes & kSettable)) {
+    return false;
   }
   return MoveFileExA(copy.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH);
+}
+
+// Readies the new bundle before the old one goes: its data on the disk, and the attributes the
+// user gave the old one (`old`, as the keep file shows them), read-only last, as it refuses the
+// flush. False when that cannot be done by `deadline`.
+bool FinishNewBundle(const std::string& bundle, DWORD old, ULONGLONG deadline) {
+  if (!Retrying(deadline, [&] { return ClearReadOnly(bundle) && FlushToDisk(bundle); })) {
+    return false;
+  }
+  const DWORD now = GetFileAttributesA(bundle.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES || old == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD wanted = (now & kSettable & ~kCarried) | (old & kCarried);
+  return wanted == (now & kSettable) || SetEntryAttributes(bundle, wanted);
 }
 
 // The file work under QQ's folder. True when a newly packed bundle stands in place with the
@@ -193,12 +282,8 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retry
 
   // A keep file is the old bundle of a run that was cut off during its pack: it goes back first,
   // in one step over whatever that run's tool left at the bundle's path.
-  if (IsFile(kept) && !Retrying(GetTickCount64() + retryMs, [&] {
-        return MoveFileExA(kept.c_str(), bundle.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-      })) {
-    return false;
-  }
-  DeleteFileA(backupCopy.c_str());
+  if (IsFile(kept) && !PutKeepFileBack(kept, bundle, GetTickCount64() + retryMs)) return false;
+  DeleteOwnFile(backupCopy, 0);
 
   // Entries left by an earlier run must never reach the bundle: unpack into a new folder.
   DeleteFolderTree(work);
@@ -213,8 +298,8 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retry
   // bundle's path after the pack can then only be the tool's.
   bool madeBackup = false;
   if (!PathExists(backup)) {
-    if (!MakeBackup(bundle, backupCopy, backup)) {
-      DeleteFileA(backupCopy.c_str());
+    if (!MakeBackup(bundle, backupCopy, backup, GetTickCount64() + retryMs)) {
+      DeleteOwnFile(backupCopy, 0);
       DeleteFolderTree(work);
       return false;
     }
@@ -222,25 +307,26 @@ bool StripBundleUnder(const std::string& qqFolder, DWORD toolWaitMs, DWORD retry
   }
   if (!Retrying(GetTickCount64() + retryMs,
                 [&] { return MoveFileA(bundle.c_str(), kept.c_str()) != 0; })) {
-    if (madeBackup) DeleteFileA(backup.c_str());
+    if (madeBackup) DeleteOwnFile(backup, 0);
     DeleteFolderTree(work);
     return false;
   }
+  const DWORD keptAttributes = GetFileAttributesA(kept.c_str());
   const std::optional<std::set<std::string>> before = FileNames(plugin);
   const bool packed = RunTool(work, bundle, toolWaitMs) && IsFile(bundle);
   DeleteFolderTree(work);
-  const ULONGLONG deadline = GetTickCount64() + retryMs;
-  if (packed) return Retrying(deadline, [&] { return DeleteFileA(kept.c_str()) != 0; });
+  // The old bundle goes only once the new one is on the disk: a power cut soon after could
+  // otherwise leave neither.
+  if (packed && FinishNewBundle(bundle, keptAttributes, GetTickCount64() + retryMs)) {
+    return DeleteOwnFile(kept, GetTickCount64() + retryMs);
+  }
 
   // The old bundle goes back in one step over whatever the tool left at its path, so there is
   // no moment without a bundle; only then does the rest go.
-  if (!Retrying(deadline, [&] {
-        return MoveFileExA(kept.c_str(), bundle.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-      })) {
-    return false;
-  }
+  const ULONGLONG deadline = GetTickCount64() + retryMs;
+  if (!PutKeepFileBack(kept, bundle, deadline)) return false;
   if (before) DeleteNewFiles(plugin, *before, {"Bundle.rdb", lockName}, deadline);
-  if (madeBackup) Retrying(deadline, [&] { return DeleteFileA(backup.c_str()) != 0; });
+  if (madeBackup) DeleteOwnFile(backup, deadline);
   return false;
 }
 

@@ -13,6 +13,9 @@
 //   pack-held   writes the start of a bundle over the bundle file, sets the event
 //               "fixture_tool_half_written", waits (at most 10 s) for "fixture_tool_held", then
 //               ends with exit code 3: the test holds the half bundle open meanwhile
+//   pack-held-done  packs with the real tool, sets the event "fixture_tool_packed", waits (at most
+//               10 s) for "fixture_tool_held", then ends with the real tool's exit code: the test
+//               holds the new bundle open meanwhile
 //   pack-kills-parent  writes the start of a bundle over the bundle file, then ends the process
 //               FIXTURE_PARENT_PID (the program that started it) and never ends itself
 // Every start appends its command line and own path to FIXTURE_TOOL_LOG when that is set.
@@ -134,6 +137,11 @@ int main() {
     SetEvent(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_half_written"));
     WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"), 10000);
     return 3;
+  } else if (mode == "pack-held-done" && packing) {
+    const int code = RunRealTool();
+    SetEvent(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_packed"));
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"), 10000);
+    return code;
   } else if (mode == "pack-kills-parent" && packing) {
     WriteFileBytes(second, kBundleStart);
     const DWORD parent = static_cast<DWORD>(std::atoi(Env("FIXTURE_PARENT_PID").c_str()));

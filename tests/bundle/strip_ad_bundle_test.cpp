@@ -74,7 +74,7 @@ Layout Contents(const std::string& bundle) {
 // Which tool stands beside this program as ".NET.xml" for a test, and how it behaves.
 enum class Tool {
   kReal, kMissing, kHang, kFail, kNothing, kSlow, kUnpackPart, kPackFails, kPackPart, kPackHangs,
-  kPackSpawns, kPackHeld, kPackKillsParent
+  kPackSpawns, kPackHeld, kPackKillsParent, kPackHeldDone
 };
 
 // The ids of the ".NET.xml" processes started from beside this program. Only ours: other tests
@@ -101,7 +101,7 @@ class ToolBeside {
     DeleteFileA(beside.c_str());
     const char* modes[] = {"",           "",           "hang",      "fail",      "nothing",
                            "slow",       "unpack-part", "pack-fails", "pack-part", "pack-hangs",
-                           "pack-spawns", "pack-held", "pack-kills-parent"};
+                           "pack-spawns", "pack-held", "pack-kills-parent", "pack-held-done"};
     SetEnvironmentVariableA("FIXTURE_TOOL_MODE", modes[static_cast<int>(tool)]);
     SetEnvironmentVariableA("FIXTURE_TOOL_LOG", log_.c_str());
     DeleteFileA(log_.c_str());
@@ -182,9 +182,10 @@ std::string Caption() { return kit::GetTextProperty(选择框EX3, kit::kCaption)
 Colours ColourWrites() { return property_store::ColourWrites(选择框EX3); }
 
 // After a run that ended well: the stripped bundle with `backup` beside it and nothing else, and
-// the caption grey, then green.
-void ExpectStripped(const QqInstall& qq, const std::string& backup) {
-  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{"f Bundle.rdb", "f Bundle.rdb.Valo_bak"}));
+// the caption grey, then green. `kind` is both files' kind in a snapshot ('r': read-only).
+void ExpectStripped(const QqInstall& qq, const std::string& backup, char kind = 'f') {
+  const std::string k(1, kind);
+  EXPECT_EQ(Snapshot(qq.Plugin()), (Layout{k + " Bundle.rdb", k + " Bundle.rdb.Valo_bak"}));
   EXPECT_EQ(ReadBytes(qq.Backup()), backup);
   EXPECT_EQ(Contents(qq.Bundle()), kStripped);
   EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
@@ -202,6 +203,45 @@ TEST(StripAdBundle, FirstRunKeepsTheOriginalAndStripsTheBundle) {
   EXPECT_FALSE(Exists(qq.Work()));
   EXPECT_EQ(ColourWrites(), (Colours{kGrey, kGreen}));
   EXPECT_EQ(Caption(), kCaption);
+}
+
+void MakeReadOnly(const std::string& path) {
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+// Users make the bundle read-only to keep QQ's updater off it. It is stripped like any other and
+// stays read-only; the backup is the original, attributes and all, and later runs leave it be.
+TEST(StripAdBundle, AReadOnlyBundleIsStrippedAndStaysReadOnly) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  MakeReadOnly(qq.Bundle());
+  for (const char* run : {"first run", "later run"}) {
+    SCOPED_TRACE(run);
+    RunTask(qq.Folder());
+    ExpectStripped(qq, original, 'r');
+  }
+}
+
+// Someone else's read-only file planted under the name of the copy to the backup, as a second
+// name of it (a hard link): the run must not make that file writable. Unable to clear the name,
+// it ends pink-red and leaves both folders as they were.
+TEST(StripAdBundle, NeverClearsReadOnlyOnAFileWithAnotherName) {
+  ToolBeside tool(Tool::kReal);
+  QqInstall qq;
+  qq.MakeBundle(kOriginal);
+  const TempFolder elsewhere("not ours");
+  Plant(elsewhere.Path(), {"r theirs.dat"});
+  ASSERT_TRUE(CreateHardLinkA((qq.Bundle() + ".Valo_copy").c_str(),
+                              (elsewhere.Path() + "\\theirs.dat").c_str(), nullptr));
+  const Layout before = SnapshotWithBytes(qq.Plugin());
+  const Layout theirs = SnapshotWithBytes(elsewhere.Path());
+
+  RunTask(qq.Folder());
+
+  EXPECT_EQ(SnapshotWithBytes(elsewhere.Path()), theirs);
+  EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
+  EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
 }
 
 TEST(StripAdBundle, LaterRunsRepackInPlaceAndNeverTouchTheBackup) {
@@ -315,6 +355,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
     Bundle bundle;
     Layout work;  // a leftover work folder, when not empty
     bool done;
+    bool readOnly = false;  // the bundle
   } cases[] = {
       {"tool missing", Tool::kMissing, false, Bundle::kGood, {}, false},
       {"bundle not readable", Tool::kReal, false, Bundle::kNotReadable, {}, false},
@@ -333,6 +374,12 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
       {"pack hangs, first run", Tool::kPackHangs, false, Bundle::kGood, {}, false},
       {"stale work folder, first run", Tool::kReal, false, Bundle::kGood, kStaleWork, true},
       {"stale work folder, backup present", Tool::kReal, true, Bundle::kGood, kStaleWork, true},
+      {"read-only, pack refused, first run", Tool::kPackFails, false, Bundle::kGood, {}, false,
+       true},
+      {"read-only, pack writes part over the bundle, then fails, first run", Tool::kPackPart,
+       false, Bundle::kGood, {}, false, true},
+      {"read-only, stale work folder, first run", Tool::kReal, false, Bundle::kGood, kStaleWork,
+       true, true},
   };
   gToolWaitMs = 3000;
   for (const Case& c : cases) {
@@ -347,6 +394,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
       CreateDirectoryA(qq.Work().c_str(), nullptr);
       Plant(qq.Work(), c.work);
     }
+    if (c.readOnly) MakeReadOnly(qq.Bundle());
     const Layout before = SnapshotWithBytes(qq.Plugin());
 
     RunTask(qq.Folder());
@@ -354,7 +402,7 @@ TEST(StripAdBundle, EveryRunEndsDoneOrAsFound) {
     EXPECT_TRUE(ToolsRunning().empty());
     EXPECT_EQ(Caption(), kCaption);
     if (c.done) {
-      ExpectStripped(qq, c.backup ? "an older backup" : original);
+      ExpectStripped(qq, c.backup ? "an older backup" : original, c.readOnly ? 'r' : 'f');
     } else {
       EXPECT_EQ(SnapshotWithBytes(qq.Plugin()), before);
       EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
@@ -555,11 +603,80 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
   }
 }
 
+// A scanner reads the new bundle right after a good pack and shares only reading, so the new
+// bundle cannot be opened to be flushed. Held for a moment, the run waits and ends green. Held
+// beyond the retries, the old bundle must not go while the new one's data may not be on the
+// disk: the run ends pink-red with the old bundle kept aside (the held file cannot be replaced
+// either), and the next run puts it back and does its work.
+TEST(StripAdBundle, TheOldBundleStaysUntilTheNewOneIsFlushed) {
+  struct Case {
+    const char* name;
+    bool backup;
+    DWORD holdMs;
+    unsigned long retryMs;
+    bool done;
+  } cases[] = {
+      {"held for 1 s, first run", false, 1000, kRetryMs, true},
+      {"held beyond the retries, first run", false, 3000, 200, false},
+      {"held beyond the retries, backup present", true, 3000, 200, false},
+  };
+  struct Holder {
+    std::string path;
+    DWORD holdMs;
+    HANDLE packed;
+    HANDLE held;
+    static DWORD WINAPI Run(LPVOID self) {
+      const Holder& h = *static_cast<Holder*>(self);
+      if (WaitForSingleObject(h.packed, 20000) != WAIT_OBJECT_0) return 1;
+      ScopedFileHandle file(CreateFileA(h.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      SetEvent(h.held);
+      Sleep(h.holdMs);
+      return file ? 0 : 2;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QqInstall qq;
+    const std::string original = qq.MakeBundle(kOriginal);
+    if (c.backup) WriteBytes(qq.Backup(), original);
+    {
+      ToolBeside tool(Tool::kPackHeldDone);
+      ScopedHandle packed(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_packed"));
+      ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"));
+      ResetEvent(packed.Get());
+      ResetEvent(held.Get());
+      Holder holder{qq.Bundle(), c.holdMs, packed.Get(), held.Get()};
+      ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+      gRetryMs = c.retryMs;
+      RunTask(qq.Folder());
+      gRetryMs = kRetryMs;
+      WaitForSingleObject(holding.Get(), 30000);
+      DWORD holderResult = 9;
+      GetExitCodeThread(holding.Get(), &holderResult);
+      EXPECT_EQ(holderResult, 0u) << "the new bundle was never held";
+    }
+    if (c.done) {
+      ExpectStripped(qq, original);
+      continue;
+    }
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+
+    ToolBeside tool(Tool::kReal);
+    RunTask(qq.Folder());
+    ExpectStripped(qq, original);
+  }
+}
+
 // What a run leaves when it is cut off (the program ended, the power gone), planted: the next
 // run first puts the bundle back as it was before that run, then does its work and ends green,
-// with the backup byte for byte the original.
+// with the backup byte for byte the original. Of a read-only bundle, the keep file, the copy to
+// the backup and the backup are read-only too, and so is a new bundle that was already given the
+// old one's attributes.
 TEST(StripAdBundle, ARunFindingACutOffRunPutsTheBundleBackFirst) {
-  enum class Bundle { kIntact, kHalf, kMissing };
+  enum class Bundle { kIntact, kHalf, kHalfReadOnly, kMissing };
   struct Case {
     const char* name;
     bool backup;
@@ -567,32 +684,99 @@ TEST(StripAdBundle, ARunFindingACutOffRunPutsTheBundleBackFirst) {
     Bundle bundle;
     bool backupCopy;  // a copy to the backup, cut off
     bool work;
+    bool readOnly;  // the bundle as the user had it
   } cases[] = {
-      {"keep and half a bundle", true, true, Bundle::kHalf, false, false},
-      {"keep and no bundle", true, true, Bundle::kMissing, false, false},
-      {"keep, half a bundle and the work folder", true, true, Bundle::kHalf, false, true},
-      {"a cut-off copy to the backup", false, false, Bundle::kIntact, true, false},
-      {"keep beside a cut-off copy to the backup", false, true, Bundle::kMissing, true, false},
+      {"keep and half a bundle", true, true, Bundle::kHalf, false, false, false},
+      {"keep and no bundle", true, true, Bundle::kMissing, false, false, false},
+      {"keep, half a bundle and the work folder", true, true, Bundle::kHalf, false, true, false},
+      {"a cut-off copy to the backup", false, false, Bundle::kIntact, true, false, false},
+      {"keep beside a cut-off copy to the backup", false, true, Bundle::kMissing, true, false,
+       false},
+      {"read-only: a cut-off copy to the backup", false, false, Bundle::kIntact, true, false, true},
+      {"read-only: keep and half a bundle", true, true, Bundle::kHalf, false, false, true},
+      {"read-only: keep and a read-only new bundle", true, true, Bundle::kHalfReadOnly, false,
+       false, true},
   };
   ToolBeside tool(Tool::kReal);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QqInstall qq;
     const std::string original = qq.MakeBundle(kOriginal);
-    if (c.backup) WriteBytes(qq.Backup(), original);
-    if (c.keep) WriteBytes(KeepFile(qq), original);
-    if (c.bundle == Bundle::kHalf) WriteBytes(qq.Bundle(), kHalfBundle);
+    std::vector<std::string> readOnly;
+    if (c.backup) {
+      WriteBytes(qq.Backup(), original);
+      readOnly.push_back(qq.Backup());
+    }
+    if (c.keep) {
+      WriteBytes(KeepFile(qq), original);
+      readOnly.push_back(KeepFile(qq));
+    }
+    if (c.bundle == Bundle::kIntact) readOnly.push_back(qq.Bundle());
+    if (c.bundle == Bundle::kHalf || c.bundle == Bundle::kHalfReadOnly) {
+      WriteBytes(qq.Bundle(), kHalfBundle);
+    }
     if (c.bundle == Bundle::kMissing) DeleteFileA(qq.Bundle().c_str());
-    if (c.backupCopy) WriteBytes(qq.Bundle() + ".Valo_copy", original.substr(0, 10));
+    if (c.backupCopy) {
+      WriteBytes(qq.Bundle() + ".Valo_copy", original.substr(0, 10));
+      readOnly.push_back(qq.Bundle() + ".Valo_copy");
+    }
     if (c.work) {
       CreateDirectoryA(qq.Work().c_str(), nullptr);
       Plant(qq.Work(), kStaleWork);
     }
+    if (c.readOnly) {
+      for (const std::string& path : readOnly) MakeReadOnly(path);
+    }
+    if (c.bundle == Bundle::kHalfReadOnly) MakeReadOnly(qq.Bundle());
 
     RunTask(qq.Folder());
 
-    ExpectStripped(qq, original);
+    ExpectStripped(qq, original, c.readOnly ? 'r' : 'f');
   }
+}
+
+// A scanner reads the old, read-only bundle for longer than the retries right after a good
+// pack, so it cannot be deleted: the run ends pink-red with it kept aside as it was, read-only,
+// and the new bundle read-only in place. The next run puts the old one back over the new one
+// and ends green.
+TEST(StripAdBundle, AReadOnlyBundleHeldAfterThePackIsPutBackByTheNextRun) {
+  struct Holder {
+    std::string path;
+    static DWORD WINAPI Run(LPVOID self) {
+      const std::string& path = static_cast<Holder*>(self)->path;
+      for (int i = 0; i < 4000 && !Exists(path); ++i) Sleep(5);
+      ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      Sleep(5000);
+      return file ? 0 : 2;
+    }
+  };
+  QqInstall qq;
+  const std::string original = qq.MakeBundle(kOriginal);
+  MakeReadOnly(qq.Bundle());
+  {
+    // The pack waits a second, so the keep file is held before the run tries to delete it.
+    ToolBeside tool(Tool::kSlow);
+    SetEnvironmentVariableA("FIXTURE_TOOL_DELAY_MS", "1000");
+    Holder holder{KeepFile(qq)};
+    ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+    gRetryMs = 200;
+    RunTask(qq.Folder());
+    gRetryMs = kRetryMs;
+    EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
+    EXPECT_EQ(Snapshot(qq.Plugin()),
+              (Layout{"r Bundle.rdb", "r Bundle.rdb.Valo_bak", "r Bundle.rdb.Valo_keep"}));
+    EXPECT_EQ(ReadBytes(KeepFile(qq)), original);
+    EXPECT_EQ(ReadBytes(qq.Backup()), original);
+    EXPECT_EQ(Contents(qq.Bundle()), kStripped);
+    WaitForSingleObject(holding.Get(), 30000);
+    DWORD holderResult = 9;
+    GetExitCodeThread(holding.Get(), &holderResult);
+    EXPECT_EQ(holderResult, 0u) << "the keep file was never held";
+  }
+  ToolBeside tool(Tool::kReal);
+  RunTask(qq.Folder());
+  ExpectStripped(qq, original, 'r');
 }
 
 // The run that the test below starts in a process of its own: before any test runs, it does one
