@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -535,6 +536,52 @@ TEST(StripAdBundle, TwoRunsOnOneFolderNeverOverlap) {
   EXPECT_EQ(Caption(), kCaption);
 }
 
+// Another process's hold on a file (a virus scanner, say), played by a thread: once the fixture
+// tool sets the event `ready`, the file is opened with `share` and held for `holdMs`; the tool
+// learns of the hold through "fixture_tool_held".
+class HoldOnSignal {
+ public:
+  HoldOnSignal(std::string path, DWORD share, DWORD holdMs, const char* ready)
+      : path_(std::move(path)),
+        share_(share),
+        holdMs_(holdMs),
+        ready_(CreateEventA(nullptr, TRUE, FALSE, ready)),
+        held_(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held")) {
+    ResetEvent(ready_.Get());
+    ResetEvent(held_.Get());
+    thread_.Reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+  }
+  ~HoldOnSignal() { WaitForSingleObject(thread_.Get(), 30000); }
+  HoldOnSignal(const HoldOnSignal&) = delete;
+  HoldOnSignal& operator=(const HoldOnSignal&) = delete;
+
+  // Whether the file was held, once the hold has ended.
+  bool WasHeld() const {
+    WaitForSingleObject(thread_.Get(), 30000);
+    DWORD result = 9;
+    GetExitCodeThread(thread_.Get(), &result);
+    return result == 0;
+  }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self) {
+    const HoldOnSignal& h = *static_cast<HoldOnSignal*>(self);
+    if (WaitForSingleObject(h.ready_.Get(), 20000) != WAIT_OBJECT_0) return 1;
+    ScopedFileHandle file(CreateFileA(h.path_.c_str(), GENERIC_READ, h.share_, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    SetEvent(h.held_.Get());
+    Sleep(h.holdMs_);
+    return file ? 0 : 2;
+  }
+
+  std::string path_;
+  DWORD share_;
+  DWORD holdMs_;
+  ScopedHandle ready_;
+  ScopedHandle held_;
+  ScopedHandle thread_;
+};
+
 // Another process (a virus scanner, say) holds the half-written bundle open without sharing
 // when the pack has failed. Held for a moment, the rollback waits for it and puts the bundle
 // back as found. Held beyond the retries, the run ends pink-red with the old bundle kept aside,
@@ -552,21 +599,6 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
       {"held beyond the retries, backup present", true, 2000, 200, false},
       {"held beyond the retries, first run", false, 2000, 200, false},
   };
-  struct Holder {
-    std::string path;
-    DWORD holdMs;
-    HANDLE written;
-    HANDLE held;
-    static DWORD WINAPI Run(LPVOID self) {
-      const Holder& h = *static_cast<Holder*>(self);
-      if (WaitForSingleObject(h.written, 20000) != WAIT_OBJECT_0) return 1;
-      ScopedFileHandle file(CreateFileA(h.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-      SetEvent(h.held);
-      Sleep(h.holdMs);
-      return file ? 0 : 2;
-    }
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QqInstall qq;
@@ -575,19 +607,11 @@ TEST(StripAdBundle, RollbackWaitsForAHeldBundle) {
     const Layout before = SnapshotWithBytes(qq.Plugin());
     {
       ToolBeside tool(Tool::kPackHeld);
-      ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_half_written"));
-      ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"));
-      ResetEvent(written.Get());
-      ResetEvent(held.Get());
-      Holder holder{qq.Bundle(), c.holdMs, written.Get(), held.Get()};
-      ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+      HoldOnSignal scanner(qq.Bundle(), 0, c.holdMs, "fixture_tool_half_written");
       gRetryMs = c.retryMs;
       RunTask(qq.Folder());
       gRetryMs = kRetryMs;
-      WaitForSingleObject(holding.Get(), 30000);
-      DWORD holderResult = 9;
-      GetExitCodeThread(holding.Get(), &holderResult);
-      EXPECT_EQ(holderResult, 0u) << "the half bundle was never held";
+      EXPECT_TRUE(scanner.WasHeld()) << "the half bundle was never held";
     }
     EXPECT_EQ(ColourWrites(), (Colours{kGrey, kPinkRed}));
     if (c.asFound) {
@@ -620,21 +644,6 @@ TEST(StripAdBundle, TheOldBundleStaysUntilTheNewOneIsFlushed) {
       {"held beyond the retries, first run", false, 3000, 200, false},
       {"held beyond the retries, backup present", true, 3000, 200, false},
   };
-  struct Holder {
-    std::string path;
-    DWORD holdMs;
-    HANDLE packed;
-    HANDLE held;
-    static DWORD WINAPI Run(LPVOID self) {
-      const Holder& h = *static_cast<Holder*>(self);
-      if (WaitForSingleObject(h.packed, 20000) != WAIT_OBJECT_0) return 1;
-      ScopedFileHandle file(CreateFileA(h.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      SetEvent(h.held);
-      Sleep(h.holdMs);
-      return file ? 0 : 2;
-    }
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QqInstall qq;
@@ -642,19 +651,11 @@ TEST(StripAdBundle, TheOldBundleStaysUntilTheNewOneIsFlushed) {
     if (c.backup) WriteBytes(qq.Backup(), original);
     {
       ToolBeside tool(Tool::kPackHeldDone);
-      ScopedHandle packed(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_packed"));
-      ScopedHandle held(CreateEventA(nullptr, TRUE, FALSE, "fixture_tool_held"));
-      ResetEvent(packed.Get());
-      ResetEvent(held.Get());
-      Holder holder{qq.Bundle(), c.holdMs, packed.Get(), held.Get()};
-      ScopedHandle holding(CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr));
+      HoldOnSignal scanner(qq.Bundle(), FILE_SHARE_READ, c.holdMs, "fixture_tool_packed");
       gRetryMs = c.retryMs;
       RunTask(qq.Folder());
       gRetryMs = kRetryMs;
-      WaitForSingleObject(holding.Get(), 30000);
-      DWORD holderResult = 9;
-      GetExitCodeThread(holding.Get(), &holderResult);
-      EXPECT_EQ(holderResult, 0u) << "the new bundle was never held";
+      EXPECT_TRUE(scanner.WasHeld()) << "the new bundle was never held";
     }
     if (c.done) {
       ExpectStripped(qq, original);

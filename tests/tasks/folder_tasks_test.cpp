@@ -125,22 +125,23 @@ const Case kCases[] = {
      kPinkRed},
 };
 
+// The folder that holds "Misc", the target's parent, for the member's base: under the
+// roaming folder, or under a base in `scratch` that `ini` names.
+std::string MiscHolder(const Member& member, IniFile& ini, const TempFolder& scratch) {
+  if (member.base == Base::kAppData) return AppDataFolder() + "\\Tencent\\QQ";
+  const std::string base = scratch.Path() + "\\base";
+  const char* end = member.base == Base::kIniValueEndingInBackslash ? "\\" : "";
+  ini.Write("[UserDataSet]\r\nUserDataSavePath=" + base + end + "\r\n");
+  return base + "\\All Users\\QQ";
+}
+
 class FolderReplacement : public testing::TestWithParam<std::tuple<Member, Case>> {};
 
 TEST_P(FolderReplacement, LeavesTheTargetAndTellsTheTruth) {
   const auto& [member, c] = GetParam();
   IniFile ini;
   const TempFolder scratch("folder_tasks_腾讯");
-  // The folder that holds "Misc", the target's parent.
-  std::string holder;
-  if (member.base == Base::kAppData) {
-    holder = AppDataFolder() + "\\Tencent\\QQ";
-  } else {
-    const std::string base = scratch.Path() + "\\base";
-    const char* end = member.base == Base::kIniValueEndingInBackslash ? "\\" : "";
-    ini.Write("[UserDataSet]\r\nUserDataSavePath=" + base + end + "\r\n");
-    holder = base + "\\All Users\\QQ";
-  }
+  const std::string holder = MiscHolder(member, ini, scratch);
   const MadeFolder made(holder);
   const RemovedAtEnd misc(holder + "\\Misc");
   Plant(holder, Expand(c.before, member.targetName));
@@ -170,15 +171,7 @@ TEST_P(SecondNameAtTheTarget, BecomesAFileOfItsOwn) {
   const Member& member = GetParam();
   IniFile ini;
   const TempFolder scratch("folder_tasks_second_name");
-  std::string holder;
-  if (member.base == Base::kAppData) {
-    holder = AppDataFolder() + "\\Tencent\\QQ";
-  } else {
-    const std::string base = scratch.Path() + "\\base";
-    const char* end = member.base == Base::kIniValueEndingInBackslash ? "\\" : "";
-    ini.Write("[UserDataSet]\r\nUserDataSavePath=" + base + end + "\r\n");
-    holder = base + "\\All Users\\QQ";
-  }
+  const std::string holder = MiscHolder(member, ini, scratch);
   const MadeFolder made(holder);
   const RemovedAtEnd misc(holder + "\\Misc");
   Plant(holder, {"d Misc"});
