@@ -245,6 +245,7 @@ ScopedFileHandle HoldFolder(const std::string& path, std::wstring_view where) {
 // removes only that name. A placeholder, deduplicated or compressed folder is emptied like
 // any other.
 void EmptyFolder(HANDLE held, const std::string& folder) {
+  const std::wstring heldAt = FinalPath(held);  // it cannot move while held
   for (const Entry& entry : ListHeldFolder(held, folder)) {
     if (entry.path.empty()) continue;  // out of reach of the ANSI calls: it stays
     const bool isFolder = entry.attributes & FILE_ATTRIBUTE_DIRECTORY;
@@ -252,8 +253,7 @@ void EmptyFolder(HANDLE held, const std::string& folder) {
       // A junction or symbolic link: only the link goes, what it points to lies outside the tree.
       isFolder ? RemoveDirectoryA(entry.path.c_str()) : DeleteFileA(entry.path.c_str());
     } else if (isFolder) {
-      const ScopedFileHandle sub =
-          HoldFolder(entry.path, JoinFinalPath(FinalPath(held), entry.name));
+      const ScopedFileHandle sub = HoldFolder(entry.path, JoinFinalPath(heldAt, entry.name));
       if (sub) {
         EmptyFolder(sub.Get(), entry.path);
         DeleteThrough(sub.Get());
